@@ -1,0 +1,242 @@
+// zuro-run: runs ЗУРО program files in a terminal, one after another on one machine, as
+// the editor's run window would run them one after another.
+
+#include "cp1251.h"
+#include "error.h"
+#include "machine.h"
+#include "program_file.h"
+#include "run_cycle.h"
+#include "terminal_window.h"
+#include "trace.h"
+
+#include <algorithm>
+#include <charconv>
+#include <functional>
+#include <cstdio>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zuro;
+
+constexpr const char* kUsageText = "Usage: zuro-run [--seed N] [--max-steps N] [--final] [--trace] FILE...\n";
+
+constexpr const char* kHelp =
+    "Usage: zuro-run [--seed N] [--max-steps N] [--final] [--trace] FILE...\n"
+    "Run ZURO program files (.ZUR, Windows-1251 text) in a terminal.\n"
+    "\n"
+    "The files run one after another on one machine: memory cells and store lines\n"
+    "carry over from one run to the next, as between two runs in the editor.\n"
+    "\n"
+    "Options:\n"
+    "  --seed N        seed the random generator with N (0 to 4294967295) at each\n"
+    "                  run start; without it the seed comes from the clock\n"
+    "  --max-steps N   perform at most N steps in each run; the first tick that\n"
+    "                  would perform one more stops the run\n"
+    "  --final         print nothing while running; at the end of each run print\n"
+    "                  the output area as it stands, the end message included\n"
+    "  --trace         before each step, write the line number, the line's text\n"
+    "                  and the accumulator to standard error\n"
+    "  --help          show this help and exit\n"
+    "  --version       show the version and exit\n"
+    "\n"
+    "Output lines go to standard output in UTF-8 as the program appends them.\n"
+    "An input request writes its prompt to standard error and reads one line of\n"
+    "standard input as the answer; an empty line answers 0.\n"
+    "A failed step or a rejected answer is reported on standard error as\n"
+    "FILE:LINE: MESSAGE, and the run goes on.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  every run ended normally and nothing failed\n"
+    "  1  a step failed or an answer was rejected\n"
+    "  2  usage error, a file that cannot be opened, or output that cannot be written\n"
+    "  3  standard input ended at an input request\n"
+    "  4  the step limit stopped a run\n";
+
+enum ExitStatus { kOk = 0, kFailed = 1, kUsage = 2, kInputEnded = 3, kStepLimit = 4 };
+
+struct Options {
+    std::optional<uint32_t> seed;
+    std::optional<uint64_t> maxSteps;
+    bool final = false;
+    bool trace = false;
+    std::vector<std::string> files;
+};
+
+template <typename Number> std::optional<Number> parseNumber(std::string_view text) {
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+[[noreturn]] void usageError(const std::string& message) {
+    std::cerr << "zuro-run: " << message << '\n' << kUsageText;
+    std::exit(kUsage);
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options options;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (optionsEnded || argument.empty() || argument[0] != '-' || argument == "-") {
+            options.files.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument == "--help") {
+            std::cout << kHelp;
+            std::exit(kOk);
+        } else if (argument == "--version") {
+            std::cout << "zuro-run " ZURO_VERSION "\n";
+            std::exit(kOk);
+        } else if (argument == "--final") {
+            options.final = true;
+        } else if (argument == "--trace") {
+            options.trace = true;
+        } else if (argument == "--seed" || argument == "--max-steps") {
+            if (i + 1 >= argc)
+                usageError(argument + " needs a number");
+            const std::string value = argv[++i];
+            if (argument == "--seed") {
+                options.seed = parseNumber<uint32_t>(value);
+                if (!options.seed)
+                    usageError("--seed takes a number from 0 to 4294967295, not '" + value + "'");
+            } else {
+                options.maxSteps = parseNumber<uint64_t>(value);
+                if (!options.maxSteps)
+                    usageError("--max-steps takes a whole number, not '" + value + "'");
+            }
+        } else {
+            usageError("unknown option '" + argument + "'");
+        }
+    }
+    if (options.files.empty())
+        usageError("no program file given");
+    return options;
+}
+
+class Runner {
+public:
+    explicit Runner(const Options& options)
+        : options_(options), window_(stdout, options.final),
+          cycle_(machine_, window_, seedSource(options)) {}
+
+    // Runs every file in turn; stops at the first one that cannot be opened, runs out of
+    // input or reaches the step limit.
+    int runAll() {
+        int status = kOk;
+        for (const std::string& file : options_.files) {
+            const int result = runFile(file);
+            if (result != kOk && result != kFailed)
+                return result;
+            status = std::max(status, result);
+        }
+        return status;
+    }
+
+private:
+    static std::function<uint32_t()> seedSource(const Options& options) {
+        if (options.seed)
+            return [seed = *options.seed] { return seed; };
+        return clockSeed;
+    }
+
+    int runFile(const std::string& file) {
+        try {
+            window_.setProgram(programLines(readProgramFile(file)));
+        } catch (const ZuroError& error) {
+            std::cerr << "zuro-run: " << errorBoxText(error.what()) << '\n';
+            return kUsage;
+        }
+        cycle_.runStart();
+        const int status = drive(file);
+        if (options_.final)
+            window_.printOutputArea();
+        return status;
+    }
+
+    void report(const std::string& file, const ZuroError& error) {
+        std::cerr << file << ':' << machine_.lineCounter() << ": " << errorBoxText(error.what())
+                  << '\n';
+    }
+
+    int drive(const std::string& file) {
+        int status = kOk;
+        uint64_t steps = 0;
+        for (;;) {
+            switch (cycle_.state()) {
+            case RunState::Running:
+            case RunState::RunningPanelShown: {
+                window_.setEndCheck(true);
+                const bool stepDue = cycle_.advanceCounter();
+                window_.setEndCheck(false);
+                if (!stepDue)
+                    break;
+                if (options_.maxSteps && steps == *options_.maxSteps) {
+                    cycle_.stop();
+                    return kStepLimit;
+                }
+                ++steps;
+                if (options_.trace)
+                    std::cerr << traceLine(machine_) << '\n';
+                try {
+                    cycle_.performStep();
+                } catch (const ZuroError& error) {
+                    report(file, error);
+                    status = kFailed;
+                }
+                break;
+            }
+            case RunState::WaitingForInput: {
+                std::cerr << cp1251ToUtf8(window_.prompt()) << std::endl;
+                std::string answer;
+                if (!std::getline(std::cin, answer)) {
+                    cycle_.stop();
+                    return kInputEnded;
+                }
+                if (!answer.empty() && answer.back() == '\r')
+                    answer.pop_back();
+                window_.setEntryText(utf8ToCp1251(answer));
+                try {
+                    cycle_.inputAnswer();
+                } catch (const ZuroError& error) {
+                    report(file, error);
+                    status = kFailed;
+                }
+                break;
+            }
+            case RunState::NotRunning:
+            case RunState::Ended:
+            case RunState::EndedPanelShown:
+                return status;
+            }
+        }
+    }
+
+    const Options& options_;
+    Machine machine_;
+    TerminalWindow window_;
+    RunCycle cycle_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    const Options options = parseOptions(argc, argv);
+    // The machine is large; it lives on the heap for the whole process.
+    const auto runner = std::make_unique<Runner>(options);
+    try {
+        return runner->runAll();
+    } catch (const OutputError& error) {
+        std::cerr << "zuro-run: cannot write standard output: " << error.what() << '\n';
+        return kUsage;
+    }
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zuro {
+
+// The editor's capacity: a larger file is refused with "Text exceeds memo capacity".
+inline constexpr std::size_t kEditorCapacity = 64u * 1024 * 1024;
+
+// Reads a program file (or a viewer text) as bytes, without code-page conversion. Every
+// CR LF, lone CR and lone LF becomes one "\n"; a NUL byte ends the text. Throws ZuroError
+// "Cannot open file "PATH". REASON" or "Text exceeds memo capacity".
+std::string readProgramFile(const std::string& path, std::size_t capacity = kEditorCapacity);
+
+// The same conversion for bytes already in memory.
+std::string normaliseLineBreaks(std::string_view bytes);
+
+// Writes the text ("\n" between lines) with CR LF breaks and nothing added. A regular file
+// is written to a temporary file beside it that replaces it only when complete, so a failed
+// write never leaves a partly written or missing file. Throws ZuroError "Cannot create
+// file "PATH". REASON" or "Stream write error".
+void writeProgramFile(const std::string& path, std::string_view text);
+
+// The program lines of a text: split at "\n", an empty last line after a final break not
+// counted (so the empty text has none and a single break has one empty line).
+std::vector<std::string> programLines(std::string_view text);
+
+// The path as the messages show it: absolute, otherwise as given.
+std::string fullPath(const std::string& path);
+
+} // namespace zuro
