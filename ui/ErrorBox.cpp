@@ -1,0 +1,45 @@
+#include "ErrorBox.h"
+
+#include "error.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace {
+
+class MessageErrorBox : public ErrorBox {
+public:
+    void show(const QString& text) override {
+        QPointer<QWidget> previous = QApplication::activeWindow();
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("ЗУРО"), text, QMessageBox::Ok);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.exec();
+        if (previous)
+            previous->activateWindow();
+    }
+};
+
+ErrorBox* injectedBox = nullptr;
+bool boxOpen = false;
+
+} // namespace
+
+void setErrorBox(ErrorBox* box) {
+    injectedBox = box;
+}
+
+void reportFailure(const std::exception& failure) {
+    static MessageErrorBox messageBox;
+    ErrorBox& box = injectedBox ? *injectedBox : messageBox;
+    const QString text = QString::fromStdString(zuro::errorBoxText(failure.what()));
+    const bool outer = !boxOpen;
+    boxOpen = true;
+    box.show(text);
+    if (outer)
+        boxOpen = false;
+}
+
+bool errorBoxOpen() {
+    return boxOpen;
+}
