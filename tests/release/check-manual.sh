@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# Checks the viewer texts 1.TXT and 2.TXT: their file format (Windows-1251, CR LF), that the
+# help names every command of the language, and that every example program in the help
+# prints what the help says it prints, run through zuro-run.
+#
+# An example in 2.TXT is written for the learner as
+#   ПРИМЕР ...:             header (a line starting with ПРИМЕР and ending with a colon)
+#   <program lines>
+#   ВВЕСТИ: <answer>        optional, one per answer; "ничего..." is the empty answer
+#   ОКНО ОШИБКИ:            optional, followed by the error messages in order
+#   НА ЭКРАНЕ:              followed by the output area's lines up to a blank line
+# "НА ЭКРАНЕ, НАПРИМЕР:" marks an output that depends on the random generator: some seed
+# must reproduce it exactly.
+#
+# Usage: check-manual.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+
+build=$1
+source=$2
+runner=$build/zuro-run
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+end_message='ДЛЯ ПРОДОЛЖЕНИЯ ШЁЛКНИ ТУТ'
+
+# --- File format -------------------------------------------------------------------------
+for name in 1.TXT 2.TXT; do
+    file=$source/data/$name
+    if [ ! -s "$file" ]; then
+        fail "$name is missing or empty"
+        continue
+    fi
+    # Byte 0x98 is the one byte Windows-1251 leaves undefined; iconv rejects it.
+    if ! iconv -f cp1251 -t utf-8 "$file" >"$work/$name.utf8" 2>/dev/null; then
+        fail "$name is not valid Windows-1251 text"
+        continue
+    fi
+    if head -c 3 "$file" | od -An -tx1 | grep -q 'ef bb bf'; then
+        fail "$name starts with a UTF-8 byte-order mark"
+    fi
+    # Every line break is CR LF: no LF without CR before it, no CR without LF after it.
+    lf=$(tr -cd '\n' <"$file" | wc -c)
+    cr=$(tr -cd '\r' <"$file" | wc -c)
+    crlf=$(grep -c $'\r$' "$file" || true)
+    if [ "$lf" -ne "$crlf" ] || [ "$cr" -ne "$crlf" ]; then
+        fail "$name has line breaks other than CR LF ($lf LF, $cr CR, $crlf CR LF)"
+    fi
+    # A text saved as UTF-8 instead of Windows-1251 still decodes as Windows-1251, into
+    # nonsense; Russian text in Windows-1251 is practically never valid UTF-8.
+    if LC_ALL=C grep -q '[^ -~[:cntrl:]]' "$file" && iconv -f utf-8 -t utf-8 "$file" >/dev/null 2>&1; then
+        fail "$name is UTF-8, not Windows-1251"
+    fi
+done
+[ -f "$work/2.TXT.utf8" ] || { echo "$failures failure(s)" >&2; exit 1; }
+tr -d '\r' <"$work/2.TXT.utf8" >"$work/help.txt"
+
+# --- Every command is described ----------------------------------------------------------
+# The command names as the interpreter knows them, in its test order.
+mapfile -t commands < <(sed -n '/kCommandNames/,/};/p' "$source/interpreter/commands.h" |
+    grep -o 'U"[^"]*"' | sed 's/^U"//; s/"$//')
+[ "${#commands[@]}" -eq 16 ] || fail "found ${#commands[@]} command names in commands.h, not 16"
+for name in "${commands[@]}"; do
+    # Each command has a paragraph of its own starting with its name and a dash.
+    grep -qE "^$name( [^ ]+)? — " "$work/help.txt" || fail "2.TXT describes no command $name"
+done
+# The help lists the test order, which the jump rules depend on.
+order=$(IFS=,; echo "${commands[*]}")
+order=${order//,/, }
+grep -qF "$order." "$work/help.txt" || fail "2.TXT does not list the test order: $order"
+
+# --- The examples ------------------------------------------------------------------------
+[ -x "$runner" ] || { fail "no zuro-run at $runner"; echo "$failures failure(s)" >&2; exit 1; }
+
+examples=0
+# Runs one example; its parts are in the globals below.
+run_example() {
+    local program=$work/example.ZUR
+    examples=$((examples + 1))
+    # The lines as the editor would save them: Windows-1251, CR LF between lines.
+    printf '%s\r\n' "${program_lines[@]}" | head -c -2 | iconv -f utf-8 -t cp1251 >"$program"
+    local expected
+    expected=$(printf '%s\n' "${output_lines[@]}" "$end_message")
+    local expected_errors=""
+    [ ${#error_lines[@]} -eq 0 ] || expected_errors=$(printf '%s\n' "${error_lines[@]}")
+
+    if [ ${#answers[@]} -eq 0 ]; then
+        : >"$work/answers"
+    else
+        printf '%s\n' "${answers[@]}" >"$work/answers"
+    fi
+
+    local seeds=1
+    [ "$loose" = yes ] && seeds=500
+    local seed status actual errors
+    for ((seed = 1; seed <= seeds; seed++)); do
+        status=0
+        "$runner" --final --seed "$seed" --max-steps 100000 "$program" <"$work/answers" \
+            >"$work/stdout" 2>"$work/stderr" || status=$?
+        actual=$(cat "$work/stdout")
+        errors=$(sed -n "s|^$program:[0-9]*: ||p" "$work/stderr")
+        if [ "$actual" = "$expected" ] && [ "$errors" = "$expected_errors" ]; then
+            local want=0
+            [ -z "$expected_errors" ] || want=1
+            [ "$status" -eq "$want" ] ||
+                fail "example '$header' (line $header_line): zuro-run exited with $status, not $want"
+            return
+        fi
+    done
+    fail "example '$header' (line $header_line) does not print what 2.TXT shows
+--- program:
+$(printf '%s\n' "${program_lines[@]}")
+--- expected output:
+$expected
+--- actual output (seed $seeds, exit status $status):
+$actual
+--- expected errors:
+$expected_errors
+--- actual standard error:
+$(cat "$work/stderr")"
+}
+
+state=outside
+line_number=0
+while IFS= read -r line || [ -n "$line" ]; do
+    line_number=$((line_number + 1))
+    case $state in
+    outside)
+        if [[ $line == ПРИМЕР*: ]]; then
+            state=program header=$line header_line=$line_number loose=no
+            program_lines=() answers=() error_lines=() output_lines=()
+        fi
+        ;;
+    program | errors)
+        if [[ $line == "НА ЭКРАНЕ:" ]]; then
+            state=output
+        elif [[ $line == "НА ЭКРАНЕ, НАПРИМЕР:" ]]; then
+            state=output loose=yes
+        elif [ "$state" = program ] && [[ $line == "ВВЕСТИ: "* ]]; then
+            answer=${line#ВВЕСТИ: }
+            [[ $answer == ничего* ]] && answer=""
+            answers+=("$answer")
+        elif [ "$state" = program ] && [[ $line == "ОКНО ОШИБКИ:" ]]; then
+            state=errors
+        elif [ -z "$line" ]; then
+            fail "example '$header' (line $header_line) has no НА ЭКРАНЕ part"
+            state=outside
+        elif [ "$state" = errors ]; then
+            error_lines+=("$line")
+        elif [ ${#answers[@]} -gt 0 ]; then
+            fail "example '$header' (line $header_line): program line after ВВЕСТИ"
+        else
+            program_lines+=("$line")
+        fi
+        ;;
+    output)
+        if [ -z "$line" ]; then
+            run_example
+            state=outside
+        else
+            output_lines+=("$line")
+        fi
+        ;;
+    esac
+done <"$work/help.txt"
+case $state in
+output) run_example ;;
+program | errors) fail "example '$header' (line $header_line) is not finished" ;;
+esac
+
+# A change of the example layout that this parser no longer recognises must not pass
+# silently as "nothing to check".
+[ "$examples" -gt 0 ] || fail "found no examples in 2.TXT"
+
+echo "checked $examples examples of 2.TXT"
+if [ "$failures" -ne 0 ]; then
+    echo "$failures failure(s)" >&2
+    exit 1
+fi
