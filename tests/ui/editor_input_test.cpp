@@ -1,0 +1,158 @@
+// Keyboard input of the editor: where the focus is and goes, and the characters the text
+// area takes.
+
+#include "editor_test_support.h"
+
+#include "GlyphLabel.h"
+#include "TextAreas.h"
+#include "TextLabel.h"
+#include "Unit1.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QTest>
+
+namespace {
+
+// Types the text into whatever has the focus, one key press per character (a surrogate
+// pair is one character), as the keyboard does.
+void type(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, static_cast<QWidget*>(nullptr), Qt::Key_unknown,
+                            text.mid(i, length), Qt::NoModifier);
+        i += length - 1;
+    }
+}
+
+void click(QWidget* target, QPoint at = QPoint()) {
+    QTest::mouseClick(target, Qt::LeftButton, {}, at);
+}
+
+} // namespace
+
+class EditorInputTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QVERIFY(showEditor(form_, true)); }
+    void cleanup() { form_.reset(); }
+
+    void typedProgramFillsLineOne();
+    void tabMovesTheFocus();
+    void keysReachTheEditorBehindTheMovePanel();
+    void keysReachTheEditorBehindTheViewerUntilItIsPressed();
+    void editorTakesTheFocusBackWhenTheWindowIsActivated();
+    void charactersWithoutWindows1251FormBecomeQuestionMarks_data();
+    void charactersWithoutWindows1251FormBecomeQuestionMarks();
+
+private:
+    QWidget* focus() const { return QApplication::focusWidget(); }
+
+    std::unique_ptr<TForm1> form_;
+};
+
+void EditorInputTest::typedProgramFillsLineOne() {
+    QCOMPARE(focus(), form_->Memo1);
+    type(u"ЗАГ 2"_qs);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+    type(u"ВЫВ"_qs);
+    QCOMPARE(form_->Memo1->text(), u"ЗАГ 2\nВЫВ\n"_qs);
+    QCOMPARE(form_->editorLines().size(), 2u);
+}
+
+void EditorInputTest::tabMovesTheFocus() {
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+    QCOMPARE(form_->Memo1->text(), u"\n"_qs); // no tab character entered
+    QCOMPARE(focus(), form_->Memo1);          // nothing else to go to
+    form_->Memo2->show();
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+    QCOMPARE(focus(), form_->Memo2);
+}
+
+void EditorInputTest::keysReachTheEditorBehindTheMovePanel() {
+    click(form_->Label8);
+    QVERIFY(form_->Panel1->isVisible());
+    click(form_->Panel1, QPoint(20, 20));
+    click(form_->Label12, form_->Label12->glyphBox().center().toPoint());
+    QCOMPARE(focus(), form_->Memo1);
+    type(u"НОН"_qs);
+    QCOMPARE(form_->Memo1->text(), u"НОН\n"_qs);
+}
+
+void EditorInputTest::keysReachTheEditorBehindTheViewerUntilItIsPressed() {
+    form_->Memo2->setPlainText(u"О ПРОГРАММЕ"_qs);
+    form_->Memo2->show();
+    type(u"a"_qs);
+    QCOMPARE(form_->Memo1->text(), u"a\n"_qs);
+
+    QTest::mousePress(form_->Memo2->viewport(), Qt::LeftButton);
+    QCOMPARE(focus(), form_->Memo2);
+    QTest::mouseRelease(form_->Memo2->viewport(), Qt::LeftButton);
+    QVERIFY(!form_->Memo2->isVisible());
+    QCOMPARE(focus(), form_.get()); // the window itself, no control
+    type(u"b"_qs);
+    QCOMPARE(form_->Memo1->text(), u"a\n"_qs);
+
+    // Tab brings the focus back to the editor; so would a click into it.
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+    QCOMPARE(focus(), form_->Memo1);
+    type(u"c"_qs);
+    QCOMPARE(form_->Memo1->text(), u"ac\n"_qs);
+}
+
+void EditorInputTest::editorTakesTheFocusBackWhenTheWindowIsActivated() {
+    form_->Memo2->show();
+    click(form_->Memo2->viewport());
+    QCOMPARE(focus(), form_.get());
+
+    // Away to another window (a dialog, a run, another application) and back.
+    QWidget other;
+    other.setGeometry(0, 0, 100, 100);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QCOMPARE(focus(), form_->Memo1);
+}
+
+void EditorInputTest::charactersWithoutWindows1251FormBecomeQuestionMarks_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("entered");
+    QTest::addColumn<QString>("taken");
+    for (const QString& way : {u"typed"_qs, u"pasted"_qs, u"input method"_qs}) {
+        const QByteArray prefix = way.toLatin1() + ": ";
+        QTest::newRow(prefix + "Russian and ASCII")
+            << way << u"ПСТ Ёж, ё №1!"_qs << u"ПСТ Ёж, ё №1!"_qs;
+        QTest::newRow(prefix + "Windows-1251 symbols") << way << u"€‰«»–—™§"_qs << u"€‰«»–—™§"_qs;
+        QTest::newRow(prefix + "Chinese") << way << u"ПСТ 日本"_qs << u"ПСТ ??"_qs;
+        QTest::newRow(prefix + "accented Latin") << way << u"café"_qs << u"caf?"_qs;
+        QTest::newRow(prefix + "a surrogate pair is one character")
+            << way << u"a\U0001F600b"_qs << u"a?b"_qs;
+        QTest::newRow(prefix + "Greek and a question mark") << way << u"?λ?"_qs << u"???"_qs;
+    }
+    QTest::newRow("pasted: several lines")
+        << u"pasted"_qs << u"ЗАГ 1\r\nПСТ ∑\nВЫВ"_qs << u"ЗАГ 1\nПСТ ?\nВЫВ"_qs;
+}
+
+void EditorInputTest::charactersWithoutWindows1251FormBecomeQuestionMarks() {
+    QFETCH(QString, way);
+    QFETCH(QString, entered);
+    QFETCH(QString, taken);
+    if (way == u"typed"_qs) {
+        type(entered);
+    } else if (way == u"pasted"_qs) {
+        QGuiApplication::clipboard()->setText(entered);
+        form_->Memo1->paste();
+    } else {
+        QInputMethodEvent event;
+        event.setCommitString(entered);
+        QApplication::sendEvent(form_->Memo1, &event);
+    }
+    QCOMPARE(form_->Memo1->text(), taken + u"\n"_qs);
+}
+
+QTEST_MAIN(EditorInputTest)
+#include "editor_input_test.moc"

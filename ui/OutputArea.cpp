@@ -1,0 +1,42 @@
+#include "OutputArea.h"
+
+#include <QScrollBar>
+#include <QTextBlock>
+
+OutputArea::OutputArea(QWidget* parent) : ViewerTextArea(parent) {
+    // A long run appends hundreds of thousands of lines; nobody undoes output.
+    document()->setUndoRedoEnabled(false);
+    // The mouse only clicks: a press that selects text costs Qt a pass over every line
+    // (to look for list markers), some milliseconds at 100 000 lines. The keyboard still
+    // moves the caret, selects and copies.
+    setTextInteractionFlags(Qt::TextSelectableByKeyboard);
+}
+
+void OutputArea::appendLine(const QString& line) {
+    if (hasLines_ && document()->isEmpty()) {
+        // The only line so far is empty: appendPlainText() would write over it.
+        QTextCursor cursor(document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertBlock();
+        cursor.insertText(line);
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    } else {
+        appendPlainText(line);
+    }
+    hasLines_ = true;
+}
+
+void OutputArea::clearLines() {
+    clear();
+    hasLines_ = false;
+}
+
+QStringList OutputArea::lines() const {
+    QStringList result;
+    if (!hasLines_)
+        return result;
+    result.reserve(document()->blockCount());
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        result.append(block.text());
+    return result;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "TextAreas.h"
+
+#include <QStringList>
+
+// The run window's output area: a read-only list of lines that the program appends to, and
+// a button: a click on its text (not on its scroll bar) emits clicked().
+class OutputArea : public ViewerTextArea {
+    Q_OBJECT
+
+public:
+    explicit OutputArea(QWidget* parent);
+
+    // Adds the line below the last one; the view follows when it showed the end.
+    void appendLine(const QString& line);
+    void clearLines();
+
+    // The lines as they were appended.
+    QStringList lines() const;
+
+private:
+    // An empty area and an area holding one empty line look alike to the text document.
+    bool hasLines_ = false;
+};

@@ -1,0 +1,16 @@
+#include "StartUp.h"
+
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include <QApplication>
+
+void startApplication() {
+    QApplication::setApplicationName(QStringLiteral("zuro"));
+    QApplication::setApplicationDisplayName(QStringLiteral("ЗУРО"));
+    QApplication::setWindowIcon(TForm1::applicationIcon());
+    Form1 = new TForm1;
+    Form2 = new TForm2(Form1);
+    Form1->setRunWindow(Form2);
+    Form1->show();
+}

@@ -1,0 +1,107 @@
+#include "TextAreas.h"
+
+#include "Cp1251Text.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTextDocument>
+#include <QWheelEvent>
+
+namespace {
+
+bool representable(const QString& text) {
+    return cp1251Representable(text) == text;
+}
+
+} // namespace
+
+EditorTextArea::EditorTextArea(QWidget* parent) : QPlainTextEdit(parent) {}
+
+QString EditorTextArea::text() const {
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
+void EditorTextArea::keyPressEvent(QKeyEvent* event) {
+    // Tab moves the focus; with nowhere else to go it does nothing rather than enter a tab
+    // character (Ctrl+Tab still enters one).
+    const bool focusKey = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    if (focusKey && tabChangesFocus() &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        event->ignore();
+        return;
+    }
+    if (representable(event->text())) {
+        QPlainTextEdit::keyPressEvent(event);
+        return;
+    }
+    QKeyEvent replaced(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                       event->nativeVirtualKey(), event->nativeModifiers(),
+                       cp1251Representable(event->text()), event->isAutoRepeat(),
+                       static_cast<quint16>(event->count()), event->device());
+    QPlainTextEdit::keyPressEvent(&replaced);
+    event->setAccepted(replaced.isAccepted());
+}
+
+void EditorTextArea::inputMethodEvent(QInputMethodEvent* event) {
+    if (representable(event->commitString())) {
+        QPlainTextEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent replaced(event->preeditString(), event->attributes());
+    replaced.setCommitString(cp1251Representable(event->commitString()), event->replacementStart(),
+                             event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&replaced);
+    event->setAccepted(replaced.isAccepted());
+}
+
+void EditorTextArea::insertFromMimeData(const QMimeData* source) {
+    // The area takes plain text only, so the text is all of the data it would insert.
+    if (!source->hasText())
+        return;
+    QMimeData plain;
+    plain.setText(cp1251Representable(source->text()));
+    QPlainTextEdit::insertFromMimeData(&plain);
+}
+
+ViewerTextArea::ViewerTextArea(QWidget* parent) : QPlainTextEdit(parent) {
+    setReadOnly(true);
+}
+
+void ViewerTextArea::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = true;
+        secondClickOfDouble_ = false;
+    }
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+void ViewerTextArea::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The release after a double-click event ends the second click, which does not count.
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = true;
+        secondClickOfDouble_ = true;
+    }
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+}
+
+void ViewerTextArea::mouseReleaseEvent(QMouseEvent* event) {
+    QPlainTextEdit::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !pressed_)
+        return;
+    pressed_ = false;
+    const bool counts =
+        !secondClickOfDouble_ && viewport()->rect().contains(event->position().toPoint());
+    secondClickOfDouble_ = false;
+    if (counts)
+        emit clicked();
+}
+
+void ViewerTextArea::wheelEvent(QWheelEvent* event) {
+    // The wheel only scrolls; a read-only QPlainTextEdit would zoom with Ctrl held.
+    QAbstractScrollArea::wheelEvent(event);
+}

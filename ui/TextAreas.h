@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QPlainTextEdit>
+
+// The editor's text area. It holds only characters that Windows-1251 has: a typed, pasted
+// or dropped character without a Windows-1251 form becomes "?" as it enters, so the text
+// that is saved and run is the text that is shown.
+class EditorTextArea : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    explicit EditorTextArea(QWidget* parent);
+
+    // The text with "\n" between lines, every character as the area holds it (the
+    // document's plain text would turn no-break spaces into blanks).
+    QString text() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+};
+
+// The viewer's text area: read-only, and a click on its text (not on its scroll bar) is a
+// command. It reacts when the left button, pressed on the text, is released over it; the
+// second click of a double click does not count.
+class ViewerTextArea : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    explicit ViewerTextArea(QWidget* parent);
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    bool pressed_ = false;
+    bool secondClickOfDouble_ = false;
+};

@@ -1,0 +1,32 @@
+#include "ViewerTexts.h"
+
+#include "error.h"
+#include "program_file.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <optional>
+
+QStringList viewerTextFolders() {
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    return {QDir::currentPath(), programFolder,
+            QDir::cleanPath(programFolder + QStringLiteral("/../share/zuro"))};
+}
+
+std::string readViewerText(const QString& name, const QStringList& folders) {
+    std::optional<zuro::ZuroError> firstFailure;
+    for (const QString& folder : folders) {
+        try {
+            const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
+            return zuro::readProgramFile(path.toStdString());
+        } catch (const zuro::ZuroError& failure) {
+            if (!firstFailure)
+                firstFailure = failure;
+        }
+    }
+    if (firstFailure)
+        throw *firstFailure;
+    throw zuro::ZuroError("Cannot open file \"" + name.toStdString() + "\"");
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <string>
+
+// Where the about and help texts are looked up, in order: the current directory, then the
+// copies installed with the program, beside the executable or in its data folder (a
+// program started from a desktop menu starts in the home folder).
+QStringList viewerTextFolders();
+
+// Reads the viewer text of that name from the first folder in which it opens, as a program
+// file is read. When it opens in none, the failure of the first folder is thrown.
+std::string readViewerText(const QString& name, const QStringList& folders);
