@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <functional>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <memory>
@@ -24,7 +26,8 @@ namespace {
 
 using namespace zuro;
 
-constexpr const char* kUsageText = "Usage: zuro-run [--seed N] [--max-steps N] [--final] [--trace] FILE...\n";
+constexpr const char* kUsageText =
+    "Usage: zuro-run [--seed N] [--max-steps N] [--final] [--trace] FILE...\n";
 
 constexpr const char* kHelp =
     "Usage: zuro-run [--seed N] [--max-steps N] [--final] [--trace] FILE...\n"
@@ -162,14 +165,17 @@ private:
         return status;
     }
 
-    void report(const std::string& file, const ZuroError& error) {
-        std::cerr << file << ':' << machine_.lineCounter() << ": " << errorBoxText(error.what())
-                  << '\n';
+    // A failure is reported at the line its step started on, the line the trace shows for
+    // that step, even when the step moved the counter before failing; a rejected answer at
+    // the line of the step that asked for it.
+    void report(const std::string& file, int32_t line, const ZuroError& error) {
+        std::cerr << file << ':' << line << ": " << errorBoxText(error.what()) << '\n';
     }
 
     int drive(const std::string& file) {
         int status = kOk;
         uint64_t steps = 0;
+        int32_t stepLine = 0; // the line the latest step started on
         for (;;) {
             switch (cycle_.state()) {
             case RunState::Running:
@@ -184,12 +190,13 @@ private:
                     return kStepLimit;
                 }
                 ++steps;
+                stepLine = machine_.lineCounter();
                 if (options_.trace)
                     std::cerr << traceLine(machine_) << '\n';
                 try {
                     cycle_.performStep();
                 } catch (const ZuroError& error) {
-                    report(file, error);
+                    report(file, stepLine, error);
                     status = kFailed;
                 }
                 break;
@@ -207,7 +214,7 @@ private:
                 try {
                     cycle_.inputAnswer();
                 } catch (const ZuroError& error) {
-                    report(file, error);
+                    report(file, stepLine, error);
                     status = kFailed;
                 }
                 break;

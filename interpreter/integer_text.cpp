@@ -25,7 +25,7 @@ int hexDigit(char c) {
 
 } // namespace
 
-int32_t textToInteger(std::string_view text) {
+int32_t detail::textToIntegerInFull(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ')
         ++i;
@@ -38,7 +38,8 @@ int32_t textToInteger(std::string_view text) {
     if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
         hex = true;
         ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    } else if (i + 1 < text.size() && text[i] == '0' &&
+               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
         hex = true;
         i += 2;
     }
@@ -49,7 +50,8 @@ int32_t textToInteger(std::string_view text) {
     // is caught before it could wrap.
     uint64_t magnitude = 0;
     for (; i < text.size(); ++i) {
-        const int digit = hex ? hexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+        const int digit =
+            hex ? hexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
         if (digit < 0)
             notAnInteger(text);
         magnitude = magnitude * (hex ? 16 : 10) + static_cast<uint64_t>(digit);

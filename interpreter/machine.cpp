@@ -13,10 +13,14 @@ void checkCell(int32_t i) {
 } // namespace
 
 int32_t Machine::ZNACH(int32_t n) const {
+    // The line is looked up once; text.substr(4) and substr(5) are TEKST(n, 5) and
+    // TEKST(n, 6) of a line of at least five characters.
     const std::string_view text = line(n);
-    if (text.size() >= 5 && text[4] == kIndirectMark)
-        return cell(textToInteger(TEKST(n, 6)));
-    return textToInteger(TEKST(n, 5));
+    if (text.size() < 5)
+        return textToInteger(std::string_view());
+    if (text[4] == kIndirectMark)
+        return cell(textToInteger(text.substr(5)));
+    return textToInteger(text.substr(4));
 }
 
 int32_t& Machine::cell(int32_t i) {

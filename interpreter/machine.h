@@ -10,18 +10,18 @@
 
 namespace zuro {
 
-inline constexpr int32_t kStoreLines = 32000; // program store lines 1 to 32000
-inline constexpr int32_t kCellCount = 32001;  // memory cells 0 to 32000
+inline constexpr int32_t kStoreLines = 32000;                  // program store lines 1 to 32000
+inline constexpr int32_t kCellCount = 32001;                   // memory cells 0 to 32000
 inline constexpr char kIndirectMark = static_cast<char>(0xB9); // "№" at character 5
 
 // The whole state of the ЗУРО machine. A program keeps one for the life of the process, so
 // cells and store lines carry over from run to run; a run resets only AKK and the counter.
 struct Machine {
     std::vector<std::string> PROG = std::vector<std::string>(kStoreLines + 1); // [0] unused
-    int32_t DLINA = 0;                  // store lines written by the last run start
-    int32_t AKK = 0;                    // the accumulator
+    int32_t DLINA = 0;                        // store lines written by the last run start
+    int32_t AKK = 0;                          // the accumulator
     std::array<int32_t, kCellCount> PAMYAT{}; // cell 0 is the line counter
-    uint32_t randomState = 0;           // the generator's S, seeded at each run start
+    uint32_t randomState = 0;                 // the generator's S, seeded at each run start
 
     int32_t lineCounter() const { return PAMYAT[0]; }
 

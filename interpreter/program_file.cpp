@@ -2,13 +2,15 @@
 
 #include "error.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace zuro {
 
@@ -84,8 +86,9 @@ void writeInPlace(const std::string& path, std::string_view bytes) {
 
 std::string fullPath(const std::string& path) {
     std::error_code error;
+    // Absolute and without "." and ".." steps, as the system spells a full path.
     const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return error ? path : absolute.string();
+    return error ? path : absolute.lexically_normal().string();
 }
 
 std::string normaliseLineBreaks(std::string_view bytes) {
@@ -107,9 +110,12 @@ std::string normaliseLineBreaks(std::string_view bytes) {
 }
 
 std::string readProgramFile(const std::string& path, std::size_t capacity) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without waiting, so that a named pipe nobody writes to cannot hang the window;
+    // then reads wait as usual, and such a pipe reads as empty.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0)
         cannotOpen(path, errno);
+    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
     struct stat status {};
     if (::fstat(file.get(), &status) != 0)
         cannotOpen(path, errno);
@@ -119,8 +125,10 @@ std::string readProgramFile(const std::string& path, std::size_t capacity) {
         throw ZuroError("Text exceeds memo capacity");
 
     // Read up to one byte past the capacity: a pipe or device has no size to check first.
+    // A regular file gets one byte more than its size, so the read that finds its end needs
+    // no larger buffer.
     std::string bytes;
-    bytes.resize(S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) : 65536);
+    bytes.resize(S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) + 1 : 65536);
     std::size_t used = 0;
     for (;;) {
         if (used == bytes.size())
@@ -160,6 +168,10 @@ void writeProgramFile(const std::string& path, std::string_view text) {
         if (!error)
             target = resolved.string();
     }
+    // Renaming over a file needs only the folder's permission; a file the user may not write
+    // stays as it is, as it would if it were opened for writing.
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        cannotCreate(path, errno);
 
     std::string temporary = target + ".XXXXXX";
     FileDescriptor file(::mkstemp(temporary.data()));

@@ -28,7 +28,8 @@ void writeProgramFile(const std::string& path, std::string_view text);
 // counted (so the empty text has none and a single break has one empty line).
 std::vector<std::string> programLines(std::string_view text);
 
-// The path as the messages show it: absolute, otherwise as given.
+// The path as the messages show it: absolute, with no "." or ".." steps; as given when it
+// cannot be made absolute.
 std::string fullPath(const std::string& path);
 
 } // namespace zuro

@@ -11,8 +11,7 @@
 namespace zuro {
 
 uint32_t clockSeed() {
-    return static_cast<uint32_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
+    return static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
 RunCycle::RunCycle(Machine& machine, RunWindow& window, std::function<uint32_t()> seedSource)

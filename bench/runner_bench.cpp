@@ -1,0 +1,100 @@
+// zuro-run on a program that fills the whole store: reading the 32000-line file, loading it
+// and running it to the end, timed as a whole process, with the process's peak memory.
+// An empty program gives the cost of starting the process at all.
+
+#include "cp1251.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A program file of `lines` lines: arithmetic, stores, indirect loads, comments and every
+// eighth line an output line.
+fs::path writeProgram(int lines) {
+    const char* const pattern[] = {
+        "ПРИ 7", "ПЕР 100", "УМН 3", "ЗАГ №100", "* комментарий к строке", "МИН $1F", "НОН", "ВЫВ"};
+    std::string bytes;
+    for (int i = 0; i < lines; ++i) {
+        if (i)
+            bytes += "\r\n";
+        bytes += zuro::utf8ToCp1251(pattern[i % 8]);
+    }
+    const fs::path file =
+        fs::temp_directory_path() / ("zuro-bench-" + std::to_string(lines) + ".ZUR");
+    std::ofstream(file, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return file;
+}
+
+// Runs zuro-run on the file with its output thrown away and returns its peak resident size
+// in kilobytes; fails on any exit status but 0.
+long runZuro(const std::vector<std::string>& arguments) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    std::vector<std::string> words = {ZURO_RUN};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, ZURO_RUN, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    if (spawned != 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        throw std::runtime_error("zuro-run failed");
+    return usage.ru_maxrss;
+}
+
+void runBench(benchmark::State& state, int lines, bool final) {
+    const fs::path file = writeProgram(lines);
+    std::vector<std::string> arguments;
+    if (final)
+        arguments.push_back("--final");
+    arguments.push_back(file.string());
+    long peak = 0;
+    for (auto _ : state)
+        peak = std::max(peak, runZuro(arguments));
+    fs::remove(file);
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
+    state.counters["lines"] = lines;
+}
+
+void BM_ZuroRunEmptyProgram(benchmark::State& state) {
+    runBench(state, 0, false);
+}
+BENCHMARK(BM_ZuroRunEmptyProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ZuroRun32000Lines(benchmark::State& state) {
+    runBench(state, 32000, false);
+}
+BENCHMARK(BM_ZuroRun32000Lines)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ZuroRun32000LinesFinal(benchmark::State& state) {
+    runBench(state, 32000, true);
+}
+BENCHMARK(BM_ZuroRun32000LinesFinal)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,136 @@
+// Steps per second of the machine on the two shapes of program that matter: a tight loop
+// (the same few lines over and over, as a counted loop runs) and a long straight program
+// (every step on a new line, so the store is walked from end to end).
+
+#include "commands.h"
+#include "cp1251.h"
+#include "machine.h"
+#include "run_cycle.h"
+#include "run_window.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zuro;
+
+// A run window that shows nothing: appended lines are dropped, so what is timed is the
+// machine and not a text area.
+class NullWindow : public RunWindow {
+public:
+    explicit NullWindow(std::vector<std::string> program) : program_(std::move(program)) {}
+    void appendLine(std::string_view) override {}
+    void clearOutput() override {}
+    void showInput(std::string_view) override { panel_ = true; }
+    void hideInput() override { panel_ = false; }
+    bool inputVisible() const override { return panel_; }
+    std::string entryText() const override { return {}; }
+    void setEntryText(std::string_view) override {}
+    void setTimerEnabled(bool enabled) override { timer_ = enabled; }
+    bool timerEnabled() const override { return timer_; }
+    std::vector<std::string> editorLines() const override { return program_; }
+    ScreenPoint editorPosition() const override { return {}; }
+    void moveTo(ScreenPoint) override {}
+    void close() override { timer_ = false; }
+
+private:
+    std::vector<std::string> program_;
+    bool panel_ = false;
+    bool timer_ = false;
+};
+
+std::vector<std::string> cp1251Lines(std::initializer_list<const char*> utf8) {
+    std::vector<std::string> lines;
+    for (const char* line : utf8)
+        lines.push_back(utf8ToCp1251(line));
+    return lines;
+}
+
+std::vector<std::string> jumpBackLoop() {
+    return cp1251Lines({"ПРИ 1", "ВВХ 1"});
+}
+
+// Counts a billion down; each pass is two steps, "МИН" and "ЕСЛ" with "ВВХ" in its sub-step.
+std::vector<std::string> countedLoop() {
+    return cp1251Lines(
+        {"ЗАГ 1000000000", "* начало", "* пропуск", "МИН 1", "ЕСЛ 0", "ВВХ 4", "ВЫВ"});
+}
+
+// Arithmetic, stores, indirect loads, comments and no-ops in turn, nothing that jumps.
+std::vector<std::string> straightProgram(int lines) {
+    const std::vector<std::string> pattern = cp1251Lines(
+        {"ПРИ 7", "ПЕР 100", "УМН 3", "ЗАГ №100", "* комментарий", "МИН $1F", "НОН", "ОЧТ"});
+    std::vector<std::string> program;
+    program.reserve(static_cast<std::size_t>(lines));
+    for (int i = 0; i < lines; ++i)
+        program.push_back(pattern[static_cast<std::size_t>(i) % pattern.size()]);
+    return program;
+}
+
+// Performs `state.range(0)`-free ticks until the benchmark has had enough; the counter is
+// sent back to the start whenever the program ends, so no run start is timed.
+void runTicks(benchmark::State& state, const std::vector<std::string>& program) {
+    auto machine = std::make_unique<Machine>();
+    NullWindow window(program);
+    RunCycle cycle(*machine, window, [] { return 12345u; });
+    cycle.runStart();
+    int64_t steps = 0;
+    for (auto _ : state) {
+        if (!cycle.advanceCounter()) {
+            machine->PAMYAT[0] = 0;
+            window.setTimerEnabled(true);
+            continue;
+        }
+        cycle.performStep();
+        ++steps;
+    }
+    benchmark::DoNotOptimize(machine->AKK);
+    state.SetItemsProcessed(steps);
+    state.counters["steps/s"] =
+        benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+}
+
+// «ПРИ 1», «ВВХ 1»: every step jumps back and adds in the same step.
+void BM_TickLoopJumpBack(benchmark::State& state) {
+    runTicks(state, jumpBackLoop());
+}
+BENCHMARK(BM_TickLoopJumpBack);
+
+// A counted loop closed by "ЕСЛ" and a jump in its sub-step.
+void BM_TickCountedLoop(benchmark::State& state) {
+    runTicks(state, countedLoop());
+}
+BENCHMARK(BM_TickCountedLoop);
+
+// 32000 lines performed once each, in order.
+void BM_TickStraightProgram(benchmark::State& state) {
+    runTicks(state, straightProgram(kStoreLines - 1));
+}
+BENCHMARK(BM_TickStraightProgram);
+
+// The step alone, without the tick around it, on the jump-back loop.
+void BM_KommandLoop(benchmark::State& state) {
+    auto machine = std::make_unique<Machine>();
+    const std::vector<std::string> program = jumpBackLoop();
+    NullWindow window(program);
+    for (std::size_t i = 0; i < program.size(); ++i)
+        machine->PROG[i + 1] = program[i];
+    int64_t steps = 0;
+    for (auto _ : state) {
+        machine->PAMYAT[0] = 2;
+        KOMMAND(*machine, window);
+        ++steps;
+    }
+    benchmark::DoNotOptimize(machine->AKK);
+    state.counters["steps/s"] =
+        benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_KommandLoop);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,79 @@
+// A bare driver for counting instructions per step under callgrind: runs one of the bench
+// programs for the number of ticks given on the command line. Running it twice with
+// different counts and subtracting removes the start-up cost from the figure.
+//
+//   step_driver TICKS [loop|counted|straight]
+
+#include "cp1251.h"
+#include "machine.h"
+#include "run_cycle.h"
+#include "run_window.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using namespace zuro;
+
+class NullWindow : public RunWindow {
+public:
+    explicit NullWindow(std::vector<std::string> program) : program_(std::move(program)) {}
+    void appendLine(std::string_view) override {}
+    void clearOutput() override {}
+    void showInput(std::string_view) override {}
+    void hideInput() override {}
+    bool inputVisible() const override { return false; }
+    std::string entryText() const override { return {}; }
+    void setEntryText(std::string_view) override {}
+    void setTimerEnabled(bool enabled) override { timer_ = enabled; }
+    bool timerEnabled() const override { return timer_; }
+    std::vector<std::string> editorLines() const override { return program_; }
+    ScreenPoint editorPosition() const override { return {}; }
+    void moveTo(ScreenPoint) override {}
+    void close() override { timer_ = false; }
+
+private:
+    std::vector<std::string> program_;
+    bool timer_ = false;
+};
+
+std::vector<std::string> program(const char* name) {
+    std::vector<const char*> lines;
+    if (std::strcmp(name, "counted") == 0) {
+        lines = {"ЗАГ 1000000000", "* начало", "* пропуск", "МИН 1", "ЕСЛ 0", "ВВХ 4", "ВЫВ"};
+    } else if (std::strcmp(name, "straight") == 0) {
+        const char* const pattern[] = {"ПРИ 7",         "ПЕР 100", "УМН 3", "ЗАГ №100",
+                                       "* комментарий", "МИН $1F", "НОН",   "ОЧТ"};
+        for (int i = 0; i < kStoreLines - 1; ++i)
+            lines.push_back(pattern[i % 8]);
+    } else {
+        lines = {"ПРИ 1", "ВВХ 1"};
+    }
+    std::vector<std::string> cp1251;
+    for (const char* line : lines)
+        cp1251.push_back(utf8ToCp1251(line));
+    return cp1251;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const long ticks = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 1000000;
+    auto machine = std::make_unique<Machine>();
+    NullWindow window(program(argc > 2 ? argv[2] : "loop"));
+    RunCycle cycle(*machine, window, [] { return 1u; });
+    cycle.runStart();
+    for (long i = 0; i < ticks; ++i) {
+        if (!cycle.advanceCounter()) { // the straight program ends: start it over, untimed
+            machine->PAMYAT[0] = 0;
+            window.setTimerEnabled(true);
+            continue;
+        }
+        cycle.performStep();
+    }
+    std::printf("%ld ticks, AKK=%d\n", ticks, machine->AKK);
+    return 0;
+}

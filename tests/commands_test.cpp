@@ -1,0 +1,577 @@
+#include "commands.h"
+#include "error.h"
+#include "fake_window.h"
+#include "integer_text.h"
+#include "machine.h"
+#include "run_cycle.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <memory>
+#include <optional>
+#include <random>
+
+namespace zuro {
+namespace {
+
+using testing::cp;
+using testing::RecordingWindow;
+
+const std::string kEnd = "ДЛЯ ПРОДОЛЖЕНИЯ ШЁЛКНИ ТУТ";
+
+// One step on a store holding `lines` from line 1, starting at `counter` with `akk`, 17 in
+// cell 5 and the output area holding the line «old».
+struct StepCase {
+    const char* name;
+    std::vector<const char*> lines;
+    int32_t counter;
+    int32_t akk;
+    int32_t akkAfter;
+    int32_t counterAfter;
+    std::vector<std::string> output;
+    int32_t cell = -1; // a cell to check afterwards, with its expected value
+    int32_t cellValue = 0;
+};
+
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const StepCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Step : public ::testing::Test {
+protected:
+    void load(const std::vector<const char*>& lines) {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            machine->PROG[i + 1] = cp(lines[i]);
+        machine->PAMYAT[5] = 17;
+        window.output = {"old"};
+        window.timer = true;
+    }
+
+    // The failure's message, or nothing when the step succeeded.
+    std::optional<std::string> step(int32_t counter, int32_t akk) {
+        machine->PAMYAT[0] = counter;
+        machine->AKK = akk;
+        try {
+            KOMMAND(*machine, window);
+        } catch (const ZuroError& error) {
+            return std::string(error.what());
+        }
+        return std::nullopt;
+    }
+
+    std::unique_ptr<Machine> machine = std::make_unique<Machine>();
+    RecordingWindow window;
+};
+
+class StepTable : public Step, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(StepTable, PerformsTheLine) {
+    const StepCase& c = GetParam();
+    load(c.lines);
+    const auto failure = step(c.counter, c.akk);
+    ASSERT_FALSE(failure) << *failure;
+    EXPECT_EQ(machine->AKK, c.akkAfter);
+    EXPECT_EQ(machine->lineCounter(), c.counterAfter);
+    EXPECT_EQ(window.outputUtf8(), c.output);
+    if (c.cell >= 0) {
+        EXPECT_EQ(machine->PAMYAT[c.cell], c.cellValue) << "cell " << c.cell;
+    }
+    EXPECT_TRUE(window.timer);
+    EXPECT_FALSE(window.panelVisible);
+}
+
+std::string caseName(const ::testing::TestParamInfo<StepCase>& info) {
+    return info.param.name;
+}
+
+const std::vector<std::string> kOld = {"old"};
+
+INSTANTIATE_TEST_SUITE_P(
+    EachCommand, StepTable,
+    ::testing::Values(StepCase{"VVKh", {"* a", "* b", "ВВХ 1"}, 3, 0, 0, 2, kOld},
+                      StepCase{"VVKhNegative", {"ВВХ -2"}, 1, 0, 0, 3, kOld},
+                      StepCase{"VVKhWraps", {"ВВХ -2147483648"}, 1, 0, 0, INT32_MIN + 1, kOld},
+                      StepCase{"VNZ", {"ВНЗ 2"}, 1, 0, 0, 3, kOld},
+                      StepCase{"VNZZero", {"ВНЗ 0"}, 1, 4, 4, 1, kOld},
+                      StepCase{"VNZDoublesTheCounter", {"*", "*", "*", "ВНЗ №0"}, 4, 0, 0, 8, kOld},
+                      StepCase{"PRI", {"ПРИ 5"}, 1, 10, 15, 1, kOld},
+                      StepCase{"PRIWraps", {"ПРИ 1"}, 1, INT32_MAX, INT32_MIN, 1, kOld},
+                      StepCase{"PRIIndirect", {"ПРИ №5"}, 1, 1, 18, 1, kOld},
+                      StepCase{"MIN", {"МИН 5"}, 1, 3, -2, 1, kOld},
+                      StepCase{"MINWraps", {"МИН 1"}, 1, INT32_MIN, INT32_MAX, 1, kOld},
+                      StepCase{"UMN", {"УМН -3"}, 1, 7, -21, 1, kOld},
+                      StepCase{"UMNKeepsLow32Bits", {"УМН 2"}, 1, INT32_MAX, -2, 1, kOld},
+                      StepCase{"UMNOverflowsToZero", {"УМН 65536"}, 1, 65536, 0, 1, kOld},
+                      StepCase{"DEL", {"ДЕЛ -2"}, 1, 7, -3, 1, kOld},
+                      StepCase{"DELNegativeByNegative", {"ДЕЛ -2"}, 1, -7, 3, 1, kOld},
+                      StepCase{"DELTruncatesTowardZero", {"ДЕЛ 2"}, 1, -7, -3, 1, kOld},
+                      StepCase{"DELSmallestByOne", {"ДЕЛ 1"}, 1, INT32_MIN, INT32_MIN, 1, kOld},
+                      StepCase{
+                          "DELLargestByMinusOne", {"ДЕЛ -1"}, 1, INT32_MAX, -INT32_MAX, 1, kOld},
+                      StepCase{"NON", {"НОН"}, 1, 4, 4, 1, kOld},
+                      StepCase{"NONIgnoresItsText", {"НОН x y z"}, 1, 4, 4, 1, kOld},
+                      StepCase{"PST", {"ПСТ Привет"}, 1, 0, 0, 1, {"old", "Привет"}},
+                      StepCase{"PSTKeepsBlanks", {"ПСТ  two  "}, 1, 0, 0, 1, {"old", " two  "}},
+                      StepCase{"PSTNeverIndirect", {"ПСТ №5"}, 1, 0, 0, 1, {"old", "№5"}},
+                      StepCase{"PSTAnySeparator", {"ПСТ№5"}, 1, 0, 0, 1, {"old", "5"}},
+                      StepCase{"PSTNoText", {"ПСТ"}, 1, 0, 0, 1, {"old", ""}},
+                      StepCase{"PSTSeparatorOnly", {"ПСТ "}, 1, 0, 0, 1, {"old", ""}},
+                      StepCase{"ZAG", {"ЗАГ 10"}, 1, 3, 10, 1, kOld},
+                      StepCase{"ZAGTheCounter", {"*", "*", "*", "ЗАГ №0"}, 4, 0, 4, 4, kOld},
+                      StepCase{"PER", {"ПЕР 7"}, 1, 99, 99, 1, kOld, 7, 99},
+                      StepCase{"PERIndirect", {"ПЕР №5"}, 1, 99, 99, 1, kOld, 17, 99},
+                      StepCase{"PERLastCell", {"ПЕР 32000"}, 1, -8, -8, 1, kOld, 32000, -8},
+                      StepCase{"PERIntoTheCounter", {"ПЕР 0"}, 1, 9, 9, 9, kOld},
+                      StepCase{"OChT", {"ОЧТ"}, 1, 5, 0, 1, kOld},
+                      StepCase{"OChS", {"ОЧС"}, 1, 5, 5, 1, {}},
+                      StepCase{"VYV", {"ВЫВ"}, 1, -42, -42, 1, {"old", "-42"}},
+                      StepCase{"VYVIgnoresItsText", {"ВЫВОД"}, 1, 42, 42, 1, {"old", "42"}},
+                      StepCase{"SmallLetters", {"при 5"}, 1, 1, 1, 1, kOld},
+                      StepCase{"LatinLookAlike", {"BBX 1"}, 1, 1, 1, 1, kOld},
+                      StepCase{"LeadingBlank", {" ПРИ 5"}, 1, 1, 1, 1, kOld},
+                      StepCase{"Misspelt", {"ПРЕ 5"}, 1, 1, 1, 1, kOld},
+                      StepCase{"Comment", {"* ПРИ 5"}, 1, 1, 1, 1, kOld},
+                      StepCase{"ShortLine", {"ПР"}, 1, 1, 1, 1, kOld},
+                      StepCase{"EmptyLine", {""}, 1, 1, 1, 1, kOld}),
+    caseName);
+
+// A command that moves the counter lets the landing line's command run in the same step
+// only when that command comes later in the table.
+INSTANTIATE_TEST_SUITE_P(
+    ReReading, StepTable,
+    ::testing::Values(
+        StepCase{"JumpDownPerformsLaterCommand",
+                 {"*", "*", "*", "*", "ВНЗ 2", "*", "ПРИ 1"},
+                 5,
+                 0,
+                 1,
+                 7,
+                 kOld},
+        StepCase{"JumpDownSkipsEarlierCommand",
+                 {"*", "*", "*", "*", "ВНЗ 2", "*", "ВВХ 3"},
+                 5,
+                 0,
+                 0,
+                 7,
+                 kOld},
+        StepCase{"JumpBackPerformsLineAbove", {"ПРИ 1", "ВВХ 1"}, 2, 0, 1, 1, kOld},
+        StepCase{"JumpOnToOutput", {"ВНЗ 1", "ПСТ a"}, 1, 0, 0, 2, {"old", "a"}},
+        StepCase{"StoreIntoCounterPerformsLaterCommand",
+                 {"*", "*", "ЗАГ 10", "ПЕР 0", "*", "*", "*", "*", "*", "ОЧТ"},
+                 4,
+                 10,
+                 0,
+                 10,
+                 kOld},
+        StepCase{"StoreIntoCounterSkipsEarlierCommand",
+                 {"*", "*", "ЗАГ 10", "ПЕР 0", "*", "*", "*", "*", "*", "ПРИ 1"},
+                 4,
+                 10,
+                 10,
+                 10,
+                 kOld},
+        StepCase{"ChainOfJumps", {"*", "*", "ВНЗ 4", "*", "ВВХ 2", "*", "ЗАГ 9"}, 5, 0, 9, 7, kOld},
+        StepCase{"ChainEndsAtATestAlreadyMade",
+                 {"*", "*", "ВНЗ 4", "*", "ВВХ 2", "*", "ВНЗ 1"},
+                 5,
+                 0,
+                 0,
+                 7,
+                 kOld},
+        StepCase{"ConditionalAfterAJump", {"ВНЗ 1", "ЕСЛ 0", "ПСТ A", "ПСТ B"}, 1, 0, 0, 3, kOld},
+        StepCase{"OwnLineIsNotPerformedTwice", {"ПЕР 0"}, 1, 1, 1, 1, kOld},
+        StepCase{"JumpBelowLineOne", {"*", "ВВХ 5"}, 2, 0, 0, -3, kOld},
+        StepCase{"JumpPastTheStore", {"ВНЗ 40000"}, 1, 0, 0, 40001, kOld}),
+    caseName);
+
+// «ЕСЛ v»: equal skips the next line; different performs it now, in a sub-step that knows no
+// "ЕСЛ", and moves one further.
+INSTANTIATE_TEST_SUITE_P(
+    Conditional, StepTable,
+    ::testing::Values(
+        StepCase{"EqualSkipsTheNextLine", {"ЕСЛ 0", "ПСТ A", "ПСТ B"}, 1, 0, 0, 2, kOld},
+        StepCase{
+            "DifferentPerformsTheNextLine", {"ЕСЛ 0", "ПСТ A", "ПСТ B"}, 1, 5, 5, 3, {"old", "A"}},
+        StepCase{"IndirectValue", {"ЕСЛ №5", "ПСТ A"}, 1, 17, 17, 2, kOld},
+        StepCase{"SubStepKnowsNoConditional", {"ЕСЛ 1", "ЕСЛ 0", "ПСТ A"}, 1, 0, 0, 3, kOld},
+        StepCase{
+            "SubStepJumpGoesOneFurther", {"ЕСЛ 1", "ВНЗ 2", "*", "*", "ПСТ x"}, 1, 0, 0, 5, kOld},
+        StepCase{"SubStepJumpPerformsLandingLine",
+                 {"ЕСЛ 1", "ВНЗ 2", "*", "ПСТ y"},
+                 1,
+                 0,
+                 0,
+                 5,
+                 {"old", "y"}},
+        StepCase{"SubStepOnAComment", {"ЕСЛ 1", "* nothing"}, 1, 0, 0, 3, kOld}),
+    caseName);
+
+TEST_F(Step, InputRequestShowsThePromptAndStopsTheTimer) {
+    load({"ВВД Число?"});
+    window.events.clear();
+    ASSERT_FALSE(step(1, 3));
+    EXPECT_EQ(window.events, (std::vector<std::string>{"show Число?", "timer off"}));
+    EXPECT_TRUE(window.panelVisible);
+    EXPECT_EQ(window.prompt, cp("Число?"));
+    EXPECT_EQ(machine->AKK, 3);
+}
+
+TEST_F(Step, InputRequestInTheSubStep) {
+    load({"ЕСЛ 1", "ВВД Q?", "ПСТ no"});
+    ASSERT_FALSE(step(1, 0));
+    EXPECT_TRUE(window.panelVisible);
+    EXPECT_FALSE(window.timer);
+    EXPECT_EQ(machine->lineCounter(), 3);
+    EXPECT_EQ(window.outputUtf8(), kOld);
+}
+
+// Line 0 does not exist: a jump onto it performs nothing more, whatever the unused slot
+// before line 1 holds.
+TEST_F(Step, LandingOnLineZeroPerformsNothing) {
+    load({"ВВХ 1"});
+    machine->PROG[0] = cp("ПРИ 1");
+    ASSERT_FALSE(step(1, 0));
+    EXPECT_EQ(machine->lineCounter(), 0);
+    EXPECT_EQ(machine->AKK, 0);
+    ASSERT_FALSE(step(0, 0));
+    EXPECT_EQ(machine->AKK, 0);
+}
+
+struct FailureCase {
+    const char* name;
+    std::vector<const char*> lines;
+    int32_t counter;
+    int32_t akk;
+    const char* message;
+    int32_t counterAfter;
+    std::vector<std::string> output;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class StepFailure : public Step, public ::testing::WithParamInterface<FailureCase> {};
+
+// A failure ends the step: AKK and the cells keep their values, what earlier tests of the
+// step did stays done.
+TEST_P(StepFailure, EndsTheStepAndChangesNothingMore) {
+    const FailureCase& c = GetParam();
+    load(c.lines);
+    const auto cellsBefore = machine->PAMYAT;
+    const auto failure = step(c.counter, c.akk);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(*failure, c.message);
+    EXPECT_EQ(machine->AKK, c.akk);
+    EXPECT_EQ(machine->lineCounter(), c.counterAfter);
+    EXPECT_EQ(window.outputUtf8(), c.output);
+    for (int32_t i = 1; i < kCellCount; ++i)
+        ASSERT_EQ(machine->PAMYAT[i], cellsBefore[i]) << "cell " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, StepFailure,
+    ::testing::Values(
+        FailureCase{"DivisionByZero", {"ДЕЛ 0"}, 1, 7, "Division by zero", 1, kOld},
+        FailureCase{"DivisionOverflow", {"ДЕЛ -1"}, 1, INT32_MIN, "Integer overflow", 1, kOld},
+        FailureCase{"BadOperand", {"ПРИ x"}, 1, 4, "'x' is not a valid integer value", 1, kOld},
+        FailureCase{"MissingOperand", {"ЗАГ"}, 1, 4, "'' is not a valid integer value", 1, kOld},
+        FailureCase{
+            "JumpWithBadOperand", {"ВНЗ два"}, 1, 0, "'два' is not a valid integer value", 1, kOld},
+        FailureCase{"StoreBeyondTheCells", {"ПЕР 32001"}, 1, 5, "Range check error", 1, kOld},
+        FailureCase{"StoreBelowTheCells", {"ПЕР -1"}, 1, 5, "Range check error", 1, kOld},
+        FailureCase{"StoreThroughABadCell", {"ПЕР №40000"}, 1, 5, "Range check error", 1, kOld},
+        FailureCase{"LoadBeyondTheCells", {"ЗАГ №32001"}, 1, 3, "Range check error", 1, kOld},
+        FailureCase{"ConditionalWithBadOperand",
+                    {"ЕСЛ z", "ПСТ A"},
+                    1,
+                    0,
+                    "'z' is not a valid integer value",
+                    1,
+                    kOld},
+        FailureCase{"SubStepFailureSkipsTheFinalIncrement",
+                    {"ЕСЛ 1", "ДЕЛ 0"},
+                    1,
+                    0,
+                    "Division by zero",
+                    2,
+                    kOld},
+        FailureCase{"JumpStaysWhenTheLandingLineFails",
+                    {"ВНЗ 2", "*", "ПРИ x"},
+                    1,
+                    4,
+                    "'x' is not a valid integer value",
+                    3,
+                    kOld},
+        FailureCase{"SubStepJumpStaysWhenTheLandingLineFails",
+                    {"ЕСЛ 1", "ВНЗ 1", "ДЕЛ 0"},
+                    1,
+                    3,
+                    "Division by zero",
+                    3,
+                    kOld}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The expected values were worked out apart from the machine, from S := S × 134775813 + 1
+// (mod 2^32) and the high half of range × S, starting from S = 12345.
+TEST_F(Step, RandomFollowsTheGeneratorsSequence) {
+    load({"РАЗ"});
+    machine->randomState = 12345;
+    struct Draw {
+        int32_t akk;
+        int32_t result;
+        uint32_t state;
+    };
+    const Draw draws[] = {
+        {100, 39, 1655067934u}, {100, 29, 1242767767u},         {6, 1, 342459380u},
+        {0, 1, 2377737157u},    {-1, -1573353766, 2721613530u}, {INT32_MAX, 733578530, 1467157059u},
+    };
+    for (const Draw& draw : draws) {
+        ASSERT_FALSE(step(1, draw.akk));
+        EXPECT_EQ(machine->randomState, draw.state) << "range " << draw.akk;
+        EXPECT_EQ(machine->AKK, draw.result) << "range " << draw.akk;
+    }
+    EXPECT_EQ(machine->lineCounter(), 1);
+}
+
+TEST_F(Step, RandomStaysWithinOneToTheAccumulator) {
+    load({"РАЗ"});
+    machine->randomState = 7;
+    std::array<int, 7> seen{};
+    for (int i = 0; i < 2000; ++i) {
+        ASSERT_FALSE(step(1, 6));
+        ASSERT_GE(machine->AKK, 1);
+        ASSERT_LE(machine->AKK, 6);
+        ++seen[static_cast<std::size_t>(machine->AKK)];
+    }
+    for (int value = 1; value <= 6; ++value)
+        EXPECT_GT(seen[static_cast<std::size_t>(value)], 200) << value;
+}
+
+// Whole programs through the run cycle, for the conditional's paths and the jumps.
+struct ProgramCase {
+    const char* name;
+    std::vector<const char*> lines;
+    std::vector<std::string> output;
+};
+
+void PrintTo(const ProgramCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class Program : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(Program, PrintsItsOutput) {
+    auto machine = std::make_unique<Machine>();
+    RecordingWindow window;
+    for (const char* line : GetParam().lines)
+        window.editor.push_back(cp(line));
+    RunCycle cycle(*machine, window, [] { return 1u; });
+    cycle.runStart();
+    for (int ticks = 0; window.timer && ticks < 1000; ++ticks)
+        cycle.tick();
+    EXPECT_EQ(cycle.state(), RunState::Ended);
+    EXPECT_EQ(window.outputUtf8(), GetParam().output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, Program,
+    ::testing::Values(
+        ProgramCase{"EqualPrintsTheSecondLine",
+                    {"ЗАГ 0", "ЕСЛ 0", "ПСТ A", "ПСТ B", "ПСТ after"},
+                    {"B", "after", kEnd}},
+        ProgramCase{"DifferentPrintsTheFirstLine",
+                    {"ЗАГ 5", "ЕСЛ 0", "ПСТ A", "ПСТ B", "ПСТ after"},
+                    {"A", "after", kEnd}},
+        // Line 5 is performed in the sub-step, line 6 skipped by the final increment.
+        ProgramCase{"JumpInTheSubStep",
+                    {"ЗАГ 1", "ЕСЛ 0", "ВНЗ 2", "ПСТ a", "ПСТ b", "ПСТ c", "ПСТ d", "ПСТ e"},
+                    {"b", "d", "e", kEnd}},
+        ProgramCase{"SameJumpInAPlainStep",
+                    {"ЗАГ 1", "НОН", "ВНЗ 2", "ПСТ a", "ПСТ b", "ПСТ c", "ПСТ d", "ПСТ e"},
+                    {"b", "c", "d", "e", kEnd}},
+        ProgramCase{
+            "CountedLoop",
+            {"ЗАГ 3", "* начало", "* пропуск", "ВЫВ", "МИН 1", "ЕСЛ 0", "ВВХ 5", "ПСТ конец"},
+            {"3", "2", "1", "конец", kEnd}},
+        ProgramCase{"StoreIntoTheCounter",
+                    {"*", "*", "ЗАГ 10", "ПЕР 0", "*", "*", "*", "*", "*", "ВЫВ", "ПСТ eleven"},
+                    {"10", "eleven", kEnd}},
+        ProgramCase{"ClearThenPrint", {"ПСТ gone", "ОЧС", "ПСТ X"}, {"X", kEnd}},
+        ProgramCase{"JumpPastTheEnd", {"ПСТ a", "ВНЗ 5", "ПСТ never"}, {"a", kEnd}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProgramLoop, JumpBackRepeatsForever) {
+    auto machine = std::make_unique<Machine>();
+    RecordingWindow window;
+    window.setEditor({"ВЫВ", "ПРИ 1", "ВВХ 1"});
+    RunCycle cycle(*machine, window, [] { return 1u; });
+    cycle.runStart();
+    for (int ticks = 0; ticks < 11; ++ticks)
+        cycle.tick();
+    EXPECT_EQ(cycle.state(), RunState::Running);
+    EXPECT_EQ(machine->AKK, 10);
+    EXPECT_EQ(machine->lineCounter(), 2);
+    EXPECT_EQ(window.outputUtf8(), std::vector<std::string>{"0"});
+}
+
+// The step written the plain way: the sixteen tests in table order, the command field read
+// afresh before each one. The machine's step finds the matching command faster; over many
+// random programs both must leave the same machine and the same window behind.
+void plainTests(Machine& m, RunWindow& window, int count);
+
+void plainPerform(int command, Machine& m, RunWindow& window) {
+    int32_t& counter = m.PAMYAT[0];
+    const int32_t c = counter;
+    const auto u = [](int32_t v) { return static_cast<uint32_t>(v); };
+    switch (command) {
+    case 0:
+        counter = static_cast<int32_t>(u(counter) - u(m.ZNACH(c)));
+        break;
+    case 1:
+        counter = static_cast<int32_t>(u(counter) + u(m.ZNACH(c)));
+        break;
+    case 2:
+        m.AKK = static_cast<int32_t>(m.random(u(m.AKK)) + 1u);
+        break;
+    case 3:
+        m.AKK = static_cast<int32_t>(u(m.AKK) + u(m.ZNACH(c)));
+        break;
+    case 4:
+        m.AKK = static_cast<int32_t>(u(m.AKK) - u(m.ZNACH(c)));
+        break;
+    case 5:
+        m.AKK = static_cast<int32_t>(u(m.AKK) * u(m.ZNACH(c)));
+        break;
+    case 6: {
+        const int32_t v = m.ZNACH(c);
+        if (v == 0)
+            throw ZuroError("Division by zero");
+        if (v == -1 && m.AKK == INT32_MIN)
+            throw ZuroError("Integer overflow");
+        m.AKK /= v;
+        break;
+    }
+    case 7:
+        break;
+    case 8:
+        window.appendLine(m.TEKST(c, 5));
+        break;
+    case 9:
+        m.AKK = m.ZNACH(c);
+        break;
+    case 10:
+        m.cell(m.ZNACH(c)) = m.AKK;
+        break;
+    case 11:
+        m.AKK = 0;
+        break;
+    case 12:
+        window.clearOutput();
+        break;
+    case 13:
+        window.appendLine(integerToText(m.AKK));
+        break;
+    case 14:
+        window.showInput(m.TEKST(c, 5));
+        window.setTimerEnabled(false);
+        break;
+    case 15:
+        if (m.ZNACH(c) == m.AKK) {
+            counter = static_cast<int32_t>(u(counter) + 1);
+        } else {
+            counter = static_cast<int32_t>(u(counter) + 1);
+            plainTests(m, window, kCommandCount - 1);
+            counter = static_cast<int32_t>(u(counter) + 1);
+        }
+        break;
+    }
+}
+
+void plainTests(Machine& m, RunWindow& window, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (m.KOD(m.PAMYAT[0]) == kCommandNames[i].view())
+            plainPerform(i, m, window);
+    }
+}
+
+std::string randomLine(std::mt19937& random) {
+    static const char* const names[] = {"ВВХ", "ВНЗ", "РАЗ", "ПРИ", "МИН", "УМН", "ДЕЛ", "НОН",
+                                        "ПСТ", "ЗАГ", "ПЕР", "ОЧТ", "ОЧС", "ВЫВ", "ВВД", "ЕСЛ"};
+    const int kind = static_cast<int>(random() % 20);
+    if (kind == 16)
+        return "* comment";
+    if (kind == 17)
+        return "";
+    if (kind >= 18)
+        return cp(names[random() % 16]) + (kind == 18 ? "" : " ");
+    const int operand = static_cast<int>(random() % 10);
+    std::string text;
+    if (operand < 6)
+        text = std::to_string(static_cast<int>(random() % 17) - 3);
+    else if (operand < 9)
+        text = cp("№") + std::to_string(random() % 8);
+    else
+        text = random() % 2 ? "x" : "40000";
+    return cp(names[kind]) + " " + text;
+}
+
+TEST(StepEquivalence, SameResultsAsTheStepWrittenThePlainWay) {
+    auto fast = std::make_unique<Machine>();
+    auto plain = std::make_unique<Machine>();
+    std::mt19937 random(20240601);
+    constexpr int32_t kLines = 12;
+    int failures = 0;
+    int moves = 0;
+    for (int program = 0; program < 3000; ++program) {
+        RecordingWindow fastWindow;
+        RecordingWindow plainWindow;
+        for (int32_t n = 1; n <= kLines; ++n)
+            fast->PROG[n] = plain->PROG[n] = randomLine(random);
+        for (int32_t i = 0; i <= 20; ++i)
+            fast->PAMYAT[i] = plain->PAMYAT[i] = static_cast<int32_t>(random() % 12);
+        fast->AKK = plain->AKK = static_cast<int32_t>(random() % 7) - 2;
+        fast->randomState = plain->randomState = static_cast<uint32_t>(random());
+        int32_t next = 1;
+        for (int steps = 0; steps < 40; ++steps) {
+            fast->PAMYAT[0] = plain->PAMYAT[0] = next;
+            std::string fastFailure;
+            std::string plainFailure;
+            try {
+                KOMMAND(*fast, fastWindow);
+            } catch (const ZuroError& error) {
+                fastFailure = error.what();
+            }
+            try {
+                plainTests(*plain, plainWindow, kCommandCount);
+            } catch (const ZuroError& error) {
+                plainFailure = error.what();
+            }
+            ASSERT_EQ(fastFailure, plainFailure) << "program " << program << " step " << steps;
+            ASSERT_EQ(fast->AKK, plain->AKK) << "program " << program << " step " << steps;
+            ASSERT_EQ(fast->randomState, plain->randomState);
+            for (int32_t i = 0; i <= 20; ++i)
+                ASSERT_EQ(fast->PAMYAT[i], plain->PAMYAT[i]) << "cell " << i;
+            ASSERT_EQ(fastWindow.events, plainWindow.events) << "program " << program;
+            failures += !fastFailure.empty();
+            moves += fast->PAMYAT[0] != next;
+            next = fast->PAMYAT[0] + 1;
+            if (next < 1 || next > kLines)
+                next = 1;
+        }
+        // A store through a cell can reach any cell; all of them are compared once the
+        // program is done, and cleared for the next.
+        ASSERT_TRUE(fast->PAMYAT == plain->PAMYAT) << "program " << program;
+        fast->PAMYAT.fill(0);
+        plain->PAMYAT.fill(0);
+    }
+    // The programs exercised both failures and moved counters, not only straight lines.
+    EXPECT_GT(failures, 1000);
+    EXPECT_GT(moves, 10000);
+}
+
+} // namespace
+} // namespace zuro

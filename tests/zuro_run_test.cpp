@@ -1,0 +1,442 @@
+// zuro-run as a user meets it: the built program is started with arguments, a standard input
+// and program files, and its standard output, standard error and exit status are checked.
+// The example programs in examples/ are run the same way against their expected output.
+
+#include "cp1251.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kEnd = "ДЛЯ ПРОДОЛЖЕНИЯ ШЁЛКНИ ТУТ";
+const std::string kRunner = ZURO_RUN;
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& file, std::string_view bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        std::string pattern = (fs::temp_directory_path() / "zuro-run-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("no temporary folder");
+        path_ = pattern;
+    }
+    ~TemporaryFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Runs zuro-run with the arguments, `input` as its standard input; its output streams are
+// collected in files, so no pipe can fill up and block it.
+Outcome runZuro(const std::vector<std::string>& arguments, std::string_view input = "") {
+    TemporaryFolder streams;
+    const std::string in = (streams.path() / "in").string();
+    const std::string out = (streams.path() / "out").string();
+    const std::string err = (streams.path() / "err").string();
+    writeFile(in, input);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<std::string> words = {kRunner};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    Outcome outcome;
+    pid_t child = 0;
+    const int spawned =
+        posix_spawn(&child, kRunner.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        throw std::runtime_error("cannot start " + kRunner);
+    // A run that never ends (a fault that loops) is killed, so the test fails instead of
+    // hanging.
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << "zuro-run did not end within 60 seconds";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    outcome.out = readFile(out);
+    outcome.err = readFile(err);
+    return outcome;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+class ZuroRun : public ::testing::Test {
+protected:
+    // A program file of UTF-8 lines, saved as the editor saves it.
+    std::string program(const std::string& name, const std::vector<std::string>& lines) {
+        std::string bytes;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            bytes += (i ? "\r\n" : "") + zuro::utf8ToCp1251(lines[i]);
+        const fs::path file = folder.path() / name;
+        writeFile(file, bytes);
+        return file.string();
+    }
+
+    TemporaryFolder folder;
+};
+
+TEST_F(ZuroRun, StreamsOutputLinesWithoutTheEndMessage) {
+    const auto file = program("p.ZUR", {"ПСТ Привет", "ЗАГ 42", "ВЫВ", "ОЧС", "ПСТ после"});
+    const Outcome run = runZuro({file});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, joined({"Привет", "42", "после"}));
+    EXPECT_EQ(run.err, "");
+}
+
+TEST_F(ZuroRun, FinalPrintsTheOutputAreaAsItStandsWithTheEndMessage) {
+    const auto file = program("p.ZUR", {"ПСТ Привет", "ЗАГ 42", "ВЫВ", "ОЧС", "ПСТ после"});
+    const Outcome run = runZuro({"--final", file});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, joined({"после", kEnd}));
+}
+
+TEST_F(ZuroRun, FinalPrintsTheOutputOfEachRun) {
+    const auto first = program("a.ZUR", {"ПСТ a"});
+    const auto second = program("b.ZUR", {"ПСТ b"});
+    const Outcome run = runZuro({first, "--final", second});
+    EXPECT_EQ(run.out, joined({"a", kEnd, "b", kEnd}));
+}
+
+TEST_F(ZuroRun, EmptyProgramPrintsOnlyTheEndMessageInTheFinalOutput) {
+    const auto file = program("empty.ZUR", {});
+    EXPECT_EQ(runZuro({file}).out, "");
+    EXPECT_EQ(runZuro({"--final", file}).out, joined({kEnd}));
+}
+
+struct LimitCase {
+    const char* name;
+    std::vector<std::string> arguments; // before the file
+    int status;
+    std::vector<std::string> out;
+};
+
+// Failure messages name the case instead of dumping its bytes.
+void PrintTo(const LimitCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ZuroRunLimit : public ZuroRun, public ::testing::WithParamInterface<LimitCase> {};
+
+// «ПСТ a», «ПСТ b», «ВВХ 2»: the jump back performs «ПСТ a» in its own step, forever.
+TEST_P(ZuroRunLimit, StopsAtTheStepLimit) {
+    const auto file = program("loop.ZUR", {"ПСТ a", "ПСТ b", "ВВХ 2"});
+    auto arguments = GetParam().arguments;
+    arguments.push_back(file);
+    const Outcome run = runZuro(arguments);
+    EXPECT_EQ(run.status, GetParam().status);
+    EXPECT_EQ(run.out, joined(GetParam().out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, ZuroRunLimit,
+    ::testing::Values(
+        LimitCase{"Five", {"--max-steps", "5"}, 4, {"a", "b", "a", "b", "a"}},
+        LimitCase{"FiveFinal", {"--final", "--max-steps", "5"}, 4, {"a", "b", "a", "b", "a"}},
+        LimitCase{"Zero", {"--max-steps", "0"}, 4, {}},
+        LimitCase{"One", {"--max-steps", "1"}, 4, {"a"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ZuroRun, LimitThatLetsTheProgramEndIsNotReached) {
+    const auto file = program("two.ZUR", {"ПСТ a", "ПСТ b"});
+    const Outcome run = runZuro({"--max-steps", "2", file});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, joined({"a", "b"}));
+}
+
+// Expected draws worked out apart from the program: S := S × 134775813 + 1, high half of
+// range × S, plus one.
+TEST_F(ZuroRun, SeedFixesTheRandomNumbers) {
+    const auto hundred = program("h.ZUR", {"ЗАГ 100", "РАЗ", "ВЫВ", "ЗАГ 100", "РАЗ", "ВЫВ"});
+    const auto ten =
+        program("t.ZUR", {"ЗАГ 10", "РАЗ", "ВЫВ", "ЗАГ 10", "РАЗ", "ВЫВ", "ЗАГ 10", "РАЗ", "ВЫВ"});
+    EXPECT_EQ(runZuro({"--seed", "12345", hundred}).out, joined({"39", "29"}));
+    EXPECT_EQ(runZuro({"--seed", "0", ten}).out, joined({"1", "1", "9"}));
+    // Every run start seeds again, so two runs draw the same numbers.
+    EXPECT_EQ(runZuro({"--seed", "12345", hundred, hundred}).out, joined({"39", "29", "39", "29"}));
+}
+
+TEST_F(ZuroRun, TraceShowsLineTextAndAccumulatorBeforeEachStep) {
+    const auto file = program("p.ZUR", {"ЗАГ 2", "ВЫВ", "ПСТ Ёж"});
+    const Outcome run = runZuro({"--trace", file});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, joined({"2", "Ёж"}));
+    EXPECT_EQ(run.err, joined({"1: ЗАГ 2  [AKK=0]", "2: ВЫВ  [AKK=2]", "3: ПСТ Ёж  [AKK=2]"}));
+}
+
+TEST_F(ZuroRun, FailedStepIsReportedWithFileAndLineAndTheRunGoesOn) {
+    const auto file = program("p.ZUR", {"ЗАГ 1", "ДЕЛ 0", "ВЫВ"});
+    const Outcome run = runZuro({file});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, joined({"1"}));
+    EXPECT_EQ(run.err, file + ":2: Division by zero.\n");
+}
+
+TEST_F(ZuroRun, FailureAfterAJumpNamesTheLineTheStepStartedOn) {
+    const auto file = program("p.ZUR", {"ВНЗ 2", "*", "ПРИ x", "ПСТ after"});
+    const Outcome run = runZuro({file});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, joined({"after"}));
+    EXPECT_EQ(run.err, file + ":1: 'x' is not a valid integer value.\n");
+}
+
+struct AnswerCase {
+    const char* name;
+    std::string input;
+    std::string printed;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ZuroRunAnswer : public ZuroRun, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(ZuroRunAnswer, OneLineOfInputIsTheAnswer) {
+    const auto file = program("ask.ZUR", {"ЗАГ 9", "ВВД Число?", "ВЫВ"});
+    const Outcome run = runZuro({file}, GetParam().input);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, GetParam().printed + "\n");
+    EXPECT_EQ(run.err, "Число?\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ZuroRunAnswer,
+                         ::testing::Values(AnswerCase{"Number", "5\n", "5"},
+                                           AnswerCase{"EmptyIsZero", "\n", "0"},
+                                           AnswerCase{"CrLf", "7\r\n", "7"},
+                                           AnswerCase{"LeadingBlanksAndSign", "  -3\n", "-3"},
+                                           AnswerCase{"HexWithoutFinalBreak", "$10", "16"},
+                                           AnswerCase{"OnlyTheFirstLine", "4\n5\n", "4"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ZuroRun, RejectedAnswerIsReportedAndTheRunGoesOn) {
+    const auto file = program("ask.ZUR", {"ЗАГ 9", "ВВД Q", "ВЫВ", "ВВД R", "ВЫВ"});
+    const Outcome run = runZuro({file}, "abc\n4\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, joined({"9", "4"}));
+    EXPECT_EQ(run.err, "Q\n" + file + ":2: 'abc' is not a valid integer value.\nR\n");
+}
+
+TEST_F(ZuroRun, EndOfInputAtAnInputRequestStopsTheRun) {
+    const auto file = program("ask.ZUR", {"ПСТ before", "ВВД Q", "ПСТ never"});
+    const Outcome run = runZuro({file}, "");
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.out, joined({"before"}));
+    const Outcome final = runZuro({"--final", file}, "");
+    EXPECT_EQ(final.status, 3);
+    EXPECT_EQ(final.out, joined({"before"}));
+}
+
+// Cells and the store lines above a shorter program carry over from one file to the next.
+TEST_F(ZuroRun, MachineStateCarriesFromOneFileToTheNext) {
+    const auto first =
+        program("a.ZUR", {"ЗАГ 7", "ПЕР 100", "ВНЗ 5", "*", "*", "*", "ПСТ seven", "*"});
+    const auto second = program("b.ZUR", {"ЗАГ №100", "ВЫВ", "ВНЗ 4"});
+    EXPECT_EQ(runZuro({second}).out, joined({"0"}));
+    const Outcome run = runZuro({first, second});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, joined({"7", "seven"}));
+}
+
+struct ExitCase {
+    const char* name;
+    std::vector<std::string> files; // names of the programs below, "missing" for none
+    std::vector<std::string> options;
+    int status;
+    std::string out;
+};
+
+void PrintTo(const ExitCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ZuroRunExit : public ZuroRun, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(ZuroRunExit, StatusAndWhichFilesRan) {
+    std::map<std::string, std::string> files = {
+        {"ok", program("ok.ZUR", {"ПСТ ok"})},
+        {"ok2", program("ok2.ZUR", {"ПСТ ok2"})},
+        {"fail", program("fail.ZUR", {"ПСТ fail", "ДЕЛ 0"})},
+        {"ask", program("ask.ZUR", {"ВВД Q", "ПСТ asked"})},
+        {"loop", program("loop.ZUR", {"ПСТ loop", "ВВХ 1"})},
+        {"missing", (folder.path() / "missing.ZUR").string()},
+    };
+    std::vector<std::string> arguments = GetParam().options;
+    for (const std::string& name : GetParam().files)
+        arguments.push_back(files.at(name));
+    const Outcome run = runZuro(arguments, "");
+    EXPECT_EQ(run.status, GetParam().status);
+    EXPECT_EQ(run.out, GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, ZuroRunExit,
+    ::testing::Values(
+        ExitCase{"AllEnd", {"ok", "ok2"}, {}, 0, "ok\nok2\n"},
+        ExitCase{"FailureThenNormalEnd", {"fail", "ok"}, {}, 1, "fail\nok\n"},
+        ExitCase{"InputEndsAfterAFailure", {"fail", "ask", "ok"}, {}, 3, "fail\n"},
+        ExitCase{"StepLimitAfterAFailure",
+                 {"fail", "loop", "ok"},
+                 {"--max-steps", "3"},
+                 4,
+                 "fail\nloop\nloop\nloop\n"},
+        ExitCase{"InputEndStopsTheRest", {"ask", "ok"}, {}, 3, ""},
+        ExitCase{"StepLimitStopsTheRest", {"loop", "ok"}, {"--max-steps", "2"}, 4, "loop\nloop\n"},
+        ExitCase{"MissingFileStopsTheRest", {"ok", "missing", "ok2"}, {}, 2, "ok\n"},
+        ExitCase{"MissingFileAfterAFailure", {"fail", "missing"}, {}, 2, "fail\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ZuroRun, MissingFileIsReportedWithItsFullPath) {
+    const std::string missing = (folder.path() / "missing.ZUR").string();
+    const Outcome run = runZuro({missing});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err,
+              "zuro-run: Cannot open file \"" + missing + "\". No such file or directory.\n");
+}
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> arguments; // "FILE" stands for a program that prints
+};
+
+void PrintTo(const UsageCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class ZuroRunUsage : public ZuroRun, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(ZuroRunUsage, BadArgumentsRunNothingAndExitTwo) {
+    const auto file = program("p.ZUR", {"ПСТ ran"});
+    std::vector<std::string> arguments = GetParam().arguments;
+    std::replace(arguments.begin(), arguments.end(), std::string("FILE"), file);
+    const Outcome run = runZuro(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("zuro-run: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Usage: zuro-run"), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, ZuroRunUsage,
+    ::testing::Values(UsageCase{"NoFile", {}}, UsageCase{"OnlyOptions", {"--final", "--trace"}},
+                      UsageCase{"UnknownOption", {"FILE", "--bogus"}},
+                      UsageCase{"SeedNotANumber", {"--seed", "abc", "FILE"}},
+                      UsageCase{"SeedNegative", {"--seed", "-1", "FILE"}},
+                      UsageCase{"SeedTooLarge", {"--seed", "4294967296", "FILE"}},
+                      UsageCase{"SeedWithTrailingText", {"--seed", "12x", "FILE"}},
+                      UsageCase{"SeedMissing", {"FILE", "--seed"}},
+                      UsageCase{"LimitNotANumber", {"--max-steps", "many", "FILE"}},
+                      UsageCase{"LimitNegative", {"--max-steps", "-5", "FILE"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ZuroRun, HelpDescribesTheOptions) {
+    const Outcome run = runZuro({"--help"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("Usage: zuro-run", 0), 0u) << run.out;
+    for (const char* option : {"--seed", "--max-steps", "--final", "--trace"})
+        EXPECT_NE(run.out.find(option), std::string::npos) << option;
+}
+
+// The example programs, each run with the fixed seed and its answers against the output
+// kept beside it.
+std::vector<std::string> exampleNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(ZURO_EXAMPLES)) {
+        if (entry.path().extension() == ".ZUR")
+            names.push_back(entry.path().stem().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class Example : public ::testing::TestWithParam<std::string> {
+protected:
+    fs::path file(const std::string& extension) const {
+        return fs::path(ZURO_EXAMPLES) / (GetParam() + extension);
+    }
+};
+
+TEST_P(Example, PrintsItsExpectedOutput) {
+    ASSERT_TRUE(fs::exists(file(".expected"))) << "no expected output beside " << GetParam();
+    const std::string input = fs::exists(file(".input")) ? readFile(file(".input")) : "";
+    const Outcome run = runZuro({"--seed", "2024", file(".ZUR").string()}, input);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, readFile(file(".expected")));
+}
+
+// Saved as the editor saves: Windows-1251 bytes, every break a CR LF, no NUL.
+TEST_P(Example, IsAProgramFileAsTheEditorSavesIt) {
+    const std::string bytes = readFile(file(".ZUR"));
+    ASSERT_FALSE(bytes.empty());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        ASSERT_NE(bytes[i], '\0') << "at " << i;
+        if (bytes[i] == '\r') {
+            ASSERT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << "lone CR at " << i;
+        }
+        if (bytes[i] == '\n') {
+            ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "lone LF at " << i;
+        }
+    }
+    EXPECT_EQ(zuro::utf8ToCp1251(zuro::cp1251ToUtf8(bytes)), bytes);
+    EXPECT_EQ(bytes.find('\x98'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, Example, ::testing::ValuesIn(exampleNames()),
+                         [](const auto& info) { return info.param; });
+
+} // namespace
