@@ -1,0 +1,162 @@
+// The run window under load, offscreen: steps per second with the 1 ms timer, how fast the
+// output area takes lines when it already holds 1 000 and 100 000 of them, how soon a
+// click on it closes the window then, and the process's peak memory.
+
+#include "OutputArea.h"
+#include "TextAreas.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include "machine.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+namespace {
+
+// Counts the ticks that performed a step: connected after the window's own handler, so it
+// sees the counter that handler left.
+struct StepCounter {
+    long steps = 0;
+    QMetaObject::Connection connection;
+
+    StepCounter() {
+        connection = QObject::connect(Form2->Timer1, &QTimer::timeout, [this] {
+            if (Form2->timerEnabled())
+                ++steps;
+        });
+    }
+    ~StepCounter() { QObject::disconnect(connection); }
+};
+
+// Runs `inside` in the run window's modal loop once the run has started.
+void whileRunning(const std::function<void()>& inside) {
+    QTimer::singleShot(0, Form2, [&] {
+        if (QTest::qWaitFor([] { return Form2->timerEnabled(); }))
+            inside();
+        if (Form2->isVisible())
+            Form2->close();
+    });
+    Form2->ShowModal();
+}
+
+// Lets the run go on for a while in an event loop of its own (QTest::qWait sleeps 10 ms
+// between its rounds, which would cap the ticks); the steps and the milliseconds it took.
+std::pair<long, double> runFor(int milliseconds) {
+    StepCounter counter;
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+    return {counter.steps, static_cast<double>(clock.nsecsElapsed()) / 1e6};
+}
+
+void fillOutput(int lines) {
+    Form2->clearOutput();
+    for (int i = 0; i < lines; ++i)
+        Form2->appendLine(std::to_string(i));
+    QCoreApplication::processEvents();
+}
+
+// Appends per second with the window shown and repainted between appends, as in a run.
+double appendRate(int appends) {
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 0; i < appends; ++i) {
+        Form2->appendLine("1234567");
+        QCoreApplication::processEvents();
+    }
+    return appends / (static_cast<double>(clock.nsecsElapsed()) / 1e9);
+}
+
+long statusKilobytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(static_cast<int>(qstrlen(field))).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    Form1 = new TForm1;
+    Form2 = new TForm2(Form1);
+    Form1->setRunWindow(Form2);
+    Form1->show();
+    // Prints the counter and goes back: line 3 jumps to line 1, whose "ПРИ" runs in the
+    // same step, then line 2 prints.
+    Form1->Memo1->setPlainText(QStringLiteral("ПРИ 1\nВЫВ\nВВХ 2"));
+
+    std::printf("run window, offscreen, 1 ms precise timer\n");
+    whileRunning([] {
+        const auto [steps, ms] = runFor(3000);
+        std::printf("steps: %ld in %.0f ms: %.0f steps/s, ratio steps/ms %.3f (target >= 0.9)\n",
+                    steps, ms, steps * 1000.0 / ms, steps / ms);
+        std::printf("output lines after the run: %lld\n",
+                    static_cast<long long>(Form2->Memo1->document()->blockCount()));
+    });
+
+    const long baseHwm = statusKilobytes("VmHWM:");
+    Form2->show();
+    fillOutput(1000);
+    const double rate1k = appendRate(5000);
+    QElapsedTimer fillClock;
+    fillClock.start();
+    fillOutput(100000);
+    const double fillSeconds = static_cast<double>(fillClock.nsecsElapsed()) / 1e9;
+    const double rate100k = appendRate(5000);
+    Form2->hide();
+    std::printf("appends/s (shown, repainted after each): %.0f at 1 000 lines, %.0f at 100 000 "
+                "lines, ratio %.3f (target >= 0.8)\n",
+                rate1k, rate100k, rate100k / rate1k);
+    std::printf("filling 100 000 lines without repaints: %.2f s\n", fillSeconds);
+
+    // The same in a run: steps of the printing program behind 1 000 and 100 000 lines, then
+    // a click on the output area, which must close the window before another step.
+    double stepRate[2] = {};
+    long stepsAfterClick = -1;
+    double closeMs = -1;
+    for (const int lines : {1000, 100000}) {
+        whileRunning([&] {
+            fillOutput(lines);
+            const auto [steps, ms] = runFor(2000);
+            stepRate[lines == 100000] = steps * 1000.0 / ms;
+            if (lines != 100000)
+                return;
+            StepCounter after;
+            QElapsedTimer clock;
+            clock.start();
+            QTest::mouseClick(Form2->Memo1->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
+            closeMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            QTest::qWait(20);
+            stepsAfterClick = Form2->isVisible() ? -1 : after.steps;
+        });
+    }
+    std::printf("steps/s in a run: %.0f behind 1 000 lines, %.0f behind 100 000 lines, "
+                "ratio %.3f\n",
+                stepRate[0], stepRate[1], stepRate[1] / stepRate[0]);
+    std::printf("click on the output area with 100 000 lines: closed in %.3f ms, steps after "
+                "the click: %ld\n",
+                closeMs, stepsAfterClick);
+
+    std::printf("peak memory (VmHWM): %ld kB before the output, %ld kB after 100 000 lines; "
+                "VmRSS now %ld kB\n",
+                baseHwm, statusKilobytes("VmHWM:"), statusKilobytes("VmRSS:"));
+    delete Form1;
+    return 0;
+}
