@@ -4,9 +4,9 @@
 
 #include "commands.h"
 #include "cp1251.h"
+#include "headless_window.h"
 #include "machine.h"
 #include "run_cycle.h"
-#include "run_window.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,28 +20,7 @@ using namespace zuro;
 
 // A run window that shows nothing: appended lines are dropped, so what is timed is the
 // machine and not a text area.
-class NullWindow : public RunWindow {
-public:
-    explicit NullWindow(std::vector<std::string> program) : program_(std::move(program)) {}
-    void appendLine(std::string_view) override {}
-    void clearOutput() override {}
-    void showInput(std::string_view) override { panel_ = true; }
-    void hideInput() override { panel_ = false; }
-    bool inputVisible() const override { return panel_; }
-    std::string entryText() const override { return {}; }
-    void setEntryText(std::string_view) override {}
-    void setTimerEnabled(bool enabled) override { timer_ = enabled; }
-    bool timerEnabled() const override { return timer_; }
-    std::vector<std::string> editorLines() const override { return program_; }
-    ScreenPoint editorPosition() const override { return {}; }
-    void moveTo(ScreenPoint) override {}
-    void close() override { timer_ = false; }
-
-private:
-    std::vector<std::string> program_;
-    bool panel_ = false;
-    bool timer_ = false;
-};
+using NullWindow = HeadlessWindow;
 
 std::vector<std::string> cp1251Lines(std::initializer_list<const char*> utf8) {
     std::vector<std::string> lines;

@@ -5,9 +5,9 @@
 //   step_driver TICKS [loop|counted|straight]
 
 #include "cp1251.h"
+#include "headless_window.h"
 #include "machine.h"
 #include "run_cycle.h"
-#include "run_window.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,27 +18,7 @@ namespace {
 
 using namespace zuro;
 
-class NullWindow : public RunWindow {
-public:
-    explicit NullWindow(std::vector<std::string> program) : program_(std::move(program)) {}
-    void appendLine(std::string_view) override {}
-    void clearOutput() override {}
-    void showInput(std::string_view) override {}
-    void hideInput() override {}
-    bool inputVisible() const override { return false; }
-    std::string entryText() const override { return {}; }
-    void setEntryText(std::string_view) override {}
-    void setTimerEnabled(bool enabled) override { timer_ = enabled; }
-    bool timerEnabled() const override { return timer_; }
-    std::vector<std::string> editorLines() const override { return program_; }
-    ScreenPoint editorPosition() const override { return {}; }
-    void moveTo(ScreenPoint) override {}
-    void close() override { timer_ = false; }
-
-private:
-    std::vector<std::string> program_;
-    bool timer_ = false;
-};
+using NullWindow = HeadlessWindow;
 
 std::vector<std::string> program(const char* name) {
     std::vector<const char*> lines;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "run_window.h"
+#include "headless_window.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -17,11 +17,9 @@ public:
 
 // The run window of a terminal: appended lines go to standard output as UTF-8, or, with
 // --final, are kept as the output area holds them and printed when the run is over.
-class TerminalWindow : public RunWindow {
+class TerminalWindow : public HeadlessWindow {
 public:
     TerminalWindow(std::FILE* output, bool final) : output_(output), final_(final) {}
-
-    void setProgram(std::vector<std::string> lines) { program_ = std::move(lines); }
 
     // While the tick checks for the end, an appended line is the end message, which the
     // streaming mode leaves out.
@@ -32,22 +30,6 @@ public:
 
     void appendLine(std::string_view line) override;
     void clearOutput() override { outputArea_.clear(); }
-    void showInput(std::string_view prompt) override {
-        prompt_ = prompt;
-        inputVisible_ = true;
-    }
-    void hideInput() override { inputVisible_ = false; }
-    bool inputVisible() const override { return inputVisible_; }
-    std::string entryText() const override { return entry_; }
-    void setEntryText(std::string_view text) override { entry_ = text; }
-    void setTimerEnabled(bool enabled) override { timerEnabled_ = enabled; }
-    bool timerEnabled() const override { return timerEnabled_; }
-    std::vector<std::string> editorLines() const override { return program_; }
-    ScreenPoint editorPosition() const override { return {347, 260}; }
-    void moveTo(ScreenPoint) override {}
-    void close() override { timerEnabled_ = false; }
-
-    const std::string& prompt() const { return prompt_; }
 
 private:
     void write(std::string_view utf8Line);
@@ -55,12 +37,7 @@ private:
     std::FILE* output_;
     bool final_;
     bool endCheck_ = false;
-    std::vector<std::string> program_;
     std::vector<std::string> outputArea_;
-    std::string prompt_;
-    std::string entry_;
-    bool inputVisible_ = false;
-    bool timerEnabled_ = false;
 };
 
 } // namespace zuro
