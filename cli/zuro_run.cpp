@@ -155,7 +155,7 @@ private:
         try {
             window_.setProgram(programLines(readProgramFile(file)));
         } catch (const ZuroError& error) {
-            std::cerr << "zuro-run: " << errorBoxText(error.what()) << '\n';
+            std::cerr << "zuro-run: " << errorBoxText(error.message()) << '\n';
             return kUsage;
         }
         cycle_.runStart();
@@ -169,7 +169,7 @@ private:
     // that step, even when the step moved the counter before failing; a rejected answer at
     // the line of the step that asked for it.
     void report(const std::string& file, int32_t line, const ZuroError& error) {
-        std::cerr << file << ':' << line << ": " << errorBoxText(error.what()) << '\n';
+        std::cerr << file << ':' << line << ": " << errorBoxText(error.message()) << '\n';
     }
 
     int drive(const std::string& file) {

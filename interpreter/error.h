@@ -10,7 +10,15 @@ namespace zuro {
 // text the user reads, in UTF-8, before the error box adds its final full stop.
 class ZuroError : public std::runtime_error {
 public:
-    explicit ZuroError(const std::string& message) : std::runtime_error(message) {}
+    explicit ZuroError(const std::string& message)
+        : std::runtime_error(message), message_(message) {}
+
+    // The whole message; what() ends at a NUL byte, which an answer typed in a terminal
+    // can hold.
+    const std::string& message() const { return message_; }
+
+private:
+    std::string message_;
 };
 
 // The text an error box shows for a failure message: a full stop is added after a final

@@ -272,6 +272,14 @@ TEST_F(ZuroRun, RejectedAnswerIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(run.err, "Q\n" + file + ":2: 'abc' is not a valid integer value.\nR\n");
 }
 
+TEST_F(ZuroRun, RejectedAnswerWithANulByteIsReportedWhole) {
+    const auto file = program("ask.ZUR", {"ВВД Q"});
+    const Outcome run = runZuro({file}, std::string("12\0ab\n", 6));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Q\n" + file + ":1: '12" + std::string(1, '\0') +
+                           "ab' is not a valid integer value.\n");
+}
+
 TEST_F(ZuroRun, EndOfInputAtAnInputRequestStopsTheRun) {
     const auto file = program("ask.ZUR", {"ПСТ before", "ВВД Q", "ПСТ never"});
     const Outcome run = runZuro({file}, "");

@@ -32,7 +32,9 @@ void setErrorBox(ErrorBox* box) {
 void reportFailure(const std::exception& failure) {
     static MessageErrorBox messageBox;
     ErrorBox& box = injectedBox ? *injectedBox : messageBox;
-    const QString text = QString::fromStdString(zuro::errorBoxText(failure.what()));
+    const auto* zuroError = dynamic_cast<const zuro::ZuroError*>(&failure);
+    const QString text = QString::fromStdString(
+        zuro::errorBoxText(zuroError ? zuroError->message() : failure.what()));
     const bool outer = !boxOpen;
     boxOpen = true;
     box.show(text);
