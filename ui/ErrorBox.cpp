@@ -35,11 +35,16 @@ void reportFailure(const std::exception& failure) {
     const auto* zuroError = dynamic_cast<const zuro::ZuroError*>(&failure);
     const QString text = QString::fromStdString(
         zuro::errorBoxText(zuroError ? zuroError->message() : failure.what()));
-    const bool outer = !boxOpen;
-    boxOpen = true;
+    // Reset however show() ends: a flag left set would pause every later run for good.
+    struct OpenWhileInScope {
+        bool outer = !boxOpen;
+        OpenWhileInScope() { boxOpen = true; }
+        ~OpenWhileInScope() {
+            if (outer)
+                boxOpen = false;
+        }
+    } open;
     box.show(text);
-    if (outer)
-        boxOpen = false;
 }
 
 bool errorBoxOpen() {

@@ -19,8 +19,9 @@ public:
 void setErrorBox(ErrorBox* box);
 
 // Shows a failure's message with the final full stop rule applied. While the box is open,
-// errorBoxOpen() is true: the run window performs no ticks then, so a failing loop on a
-// 1 ms timer cannot stack one box on another.
+// errorBoxOpen() is true and the run window performs no ticks: a box opened by another
+// handler, such as a rejected answer with the timer already on, would otherwise have the
+// run go on stepping, and failing, behind it.
 void reportFailure(const std::exception& failure);
 bool errorBoxOpen();
 

@@ -1,0 +1,299 @@
+// A long run in the run window, offscreen: a program that prints forever, started with
+// "ЗАПУСК" and left running for a given time (600 s unless the first argument says
+// otherwise; the second argument is the report interval, 30 s unless given).
+//
+// Every interval it prints the steps performed, the lines the output area holds, the
+// process's resident and peak memory, and the longest gap between two steps in that
+// interval: a click arriving from the window system waits at most that long before its
+// handler runs, so it bounds how long a close waits behind the run.
+//
+// A click on the output area ends the run it closes, and the next showing starts a new run
+// that clears the output. So the close itself is measured where it is dearest, once, at the
+// end of the long run, on the full output: the click as Qt Test delivers it (at once), the
+// milliseconds until the window is hidden and the steps after it. Then a second showing
+// measures how long the new run takes to clear that output and perform its first step,
+// refills the output to the same number of lines, and closes it with a click posted to the
+// event queue, the way the window system delivers one, counting the steps performed
+// between the click's arrival and the window being hidden.
+
+#include "OutputArea.h"
+#include "TextAreas.h"
+#include "TextLabel.h"
+#include "Unit1.h"
+#include "Unit2.h"
+
+#include "machine.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace {
+
+long statusKilobytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(static_cast<int>(qstrlen(field))).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+long rssKb() {
+    return statusKilobytes("VmRSS:");
+}
+
+long hwmKb() {
+    return statusKilobytes("VmHWM:");
+}
+
+long outputLines() {
+    return Form2->Memo1->document()->blockCount();
+}
+
+double ms(qint64 nanoseconds) {
+    return static_cast<double>(nanoseconds) / 1e6;
+}
+
+// Counts the ticks that performed a step: connected after the window's own handler, so it
+// sees the timer as that handler left it. Keeps the longest gap between two steps.
+struct StepCounter {
+    long steps = 0;
+    qint64 lastStepNs = -1;
+    qint64 longestGapNs = 0;
+    long gapsOver5ms = 0;
+    std::function<void()> onFirstStep;
+    QElapsedTimer clock;
+    QMetaObject::Connection connection;
+
+    StepCounter() {
+        clock.start();
+        connection = QObject::connect(Form2->Timer1, &QTimer::timeout, [this] {
+            if (!Form2->timerEnabled())
+                return;
+            ++steps;
+            const qint64 now = clock.nsecsElapsed();
+            if (lastStepNs >= 0) {
+                const qint64 gap = now - lastStepNs;
+                longestGapNs = std::max(longestGapNs, gap);
+                if (gap > 5'000'000)
+                    ++gapsOver5ms;
+            }
+            lastStepNs = now;
+            if (steps == 1 && onFirstStep)
+                onFirstStep();
+        });
+    }
+    ~StepCounter() { QObject::disconnect(connection); }
+
+    void resetGaps() {
+        longestGapNs = 0;
+        gapsOver5ms = 0;
+    }
+};
+
+// Notes when the run window is hidden, and how many steps had been performed by then.
+struct HideWatch : QObject {
+    const StepCounter& counter;
+    const QElapsedTimer& clock;
+    qint64 hiddenAtNs = -1;
+    long stepsAtHide = -1;
+
+    HideWatch(const StepCounter& c, const QElapsedTimer& k) : counter(c), clock(k) {
+        Form2->installEventFilter(this);
+    }
+    ~HideWatch() override { Form2->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == Form2 && event->type() == QEvent::Hide && hiddenAtNs < 0) {
+            hiddenAtNs = clock.nsecsElapsed();
+            stepsAtHide = counter.steps;
+        }
+        return false;
+    }
+};
+
+void clickRun() {
+    QTest::mouseClick(Form1->Label7, Qt::LeftButton);
+}
+
+const QPoint kClickPoint(40, 40);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const double durationS = argc > 1 ? std::atof(argv[1]) : 600.0;
+    const double intervalS = argc > 2 ? std::atof(argv[2]) : 30.0;
+    if (durationS <= 0 || intervalS <= 0) {
+        std::fprintf(stderr, "usage: run_soak_bench [seconds [report interval seconds]]\n");
+        return 2;
+    }
+
+    Form1 = new TForm1;
+    Form2 = new TForm2(Form1);
+    Form1->setRunWindow(Form2);
+    Form1->show();
+    // Prints forever: line 3 jumps back to line 1, whose "ПРИ" runs in the same step, and
+    // line 2 prints the accumulator; one line every two steps, the numbers 1, 2, 3, ...
+    Form1->Memo1->setPlainText(QStringLiteral("ПРИ 1\nВЫВ\nВВХ 2"));
+    const long startRss = rssKb();
+    const long startHwm = hwmKb();
+
+    std::printf("run window soak, offscreen, %s platform, program «ПРИ 1» «ВЫВ» «ВВХ 2», "
+                "%.0f s, a row every %.0f s\n",
+                qPrintable(QGuiApplication::platformName()), durationS, intervalS);
+    std::printf("before the run: VmRSS %ld kB, VmHWM %ld kB\n", startRss, startHwm);
+    std::printf("%8s %11s %10s %10s %9s %10s %10s %9s %8s\n", "time s", "steps", "lines", "AKK",
+                "lines/s", "VmRSS kB", "VmHWM kB", "gap ms", "gaps>5");
+    std::fflush(stdout);
+
+    // The long run. It starts with the first step; the report timer runs in the window's
+    // own modal loop, and the last report clicks the output area.
+    long soakLines = 0;
+    long soakSteps = 0;
+    int soakAccumulator = 0;
+    long rssAtFirstStep = 0;
+    long rssAtEnd = 0;
+    long hwmAtEnd = 0;
+    double soakSeconds = 0;
+    double closeMs = -1;
+    bool hiddenByClick = false;
+    long stepsAfterClick = -1;
+    double worstGapMs = 0;
+    {
+        StepCounter counter;
+        QElapsedTimer soakClock;
+        QTimer report;
+        report.setTimerType(Qt::PreciseTimer);
+        report.setInterval(static_cast<int>(intervalS * 1000));
+        long previousLines = 0;
+        double previousS = 0;
+        long clickSteps = 0;
+        counter.onFirstStep = [&] {
+            soakClock.start();
+            rssAtFirstStep = rssKb();
+            report.start();
+        };
+        QObject::connect(&report, &QTimer::timeout, [&] {
+            const double elapsedS = static_cast<double>(soakClock.nsecsElapsed()) / 1e9;
+            const long lines = outputLines();
+            const bool last = elapsedS + intervalS / 2 >= durationS;
+            worstGapMs = std::max(worstGapMs, ms(counter.longestGapNs));
+            std::printf("%8.1f %11ld %10ld %10d %9.0f %10ld %10ld %9.2f %8ld\n", elapsedS,
+                        counter.steps, lines, TForm2::machine().AKK,
+                        (lines - previousLines) / (elapsedS - previousS), rssKb(), hwmKb(),
+                        ms(counter.longestGapNs), counter.gapsOver5ms);
+            std::fflush(stdout);
+            previousLines = lines;
+            previousS = elapsedS;
+            counter.resetGaps();
+            if (!last)
+                return;
+            report.stop();
+            soakSeconds = elapsedS;
+            soakLines = lines;
+            soakSteps = counter.steps;
+            soakAccumulator = TForm2::machine().AKK;
+            rssAtEnd = rssKb();
+            hwmAtEnd = hwmKb();
+            clickSteps = counter.steps;
+            QElapsedTimer clock;
+            clock.start();
+            QTest::mouseClick(Form2->Memo1->viewport(), Qt::LeftButton, {}, kClickPoint);
+            closeMs = ms(clock.nsecsElapsed());
+            hiddenByClick = !Form2->isVisible();
+        });
+        clickRun();       // returns once the window has been closed
+        QTest::qWait(50); // any tick still to come would step now
+        stepsAfterClick = counter.steps - clickSteps;
+    }
+
+    // The second showing: the new run clears the long output, then gets it back and is
+    // closed by a click that waits in the event queue like one from the window system.
+    double reopenMs = -1;
+    long rssAfterClear = -1;
+    double refillS = -1;
+    double queuedCloseMs = -1;
+    long stepsBeforeQueuedClick = -1;
+    long stepsAfterQueuedClick = -1;
+    {
+        StepCounter counter;
+        QElapsedTimer clock;
+        HideWatch watch(counter, clock);
+        qint64 postedAtNs = -1;
+        long stepsAtPost = -1;
+        counter.onFirstStep = [&] {
+            reopenMs = ms(clock.nsecsElapsed());
+            QTimer::singleShot(0, Form2, [&] {
+                rssAfterClear = rssKb();
+                QElapsedTimer refill;
+                refill.start();
+                for (long i = outputLines(); i < soakLines; ++i)
+                    Form2->appendLine(std::to_string(i));
+                QCoreApplication::processEvents();
+                refillS = static_cast<double>(refill.nsecsElapsed()) / 1e9;
+                // Let the run settle into its pace again before the click arrives.
+                QTimer::singleShot(200, Form2, [&] {
+                    QWidget* viewport = Form2->Memo1->viewport();
+                    const QPointF local(kClickPoint);
+                    const QPointF global(viewport->mapToGlobal(kClickPoint));
+                    stepsAtPost = counter.steps;
+                    postedAtNs = clock.nsecsElapsed();
+                    QCoreApplication::postEvent(
+                        viewport, new QMouseEvent(QEvent::MouseButtonPress, local, global,
+                                                  Qt::LeftButton, Qt::LeftButton, {}));
+                    QCoreApplication::postEvent(
+                        viewport, new QMouseEvent(QEvent::MouseButtonRelease, local, global,
+                                                  Qt::LeftButton, Qt::NoButton, {}));
+                });
+            });
+        };
+        clock.start();
+        clickRun();
+        QTest::qWait(50);
+        if (watch.hiddenAtNs >= 0 && postedAtNs >= 0) {
+            queuedCloseMs = ms(watch.hiddenAtNs - postedAtNs);
+            stepsBeforeQueuedClick = watch.stepsAtHide - stepsAtPost;
+            stepsAfterQueuedClick = counter.steps - watch.stepsAtHide;
+        }
+    }
+
+    const long growthKb = rssAtEnd - rssAtFirstStep;
+    std::printf("\nsummary\n");
+    std::printf("run: %.1f s, %ld steps (%.0f steps/s), %ld output lines (%.0f lines/s), "
+                "AKK %d\n",
+                soakSeconds, soakSteps, soakSteps / soakSeconds, soakLines, soakLines / soakSeconds,
+                soakAccumulator);
+    std::printf("memory: VmRSS %ld kB at the first step, %ld kB at the end (+%ld kB); VmHWM "
+                "%ld kB before the run, %ld kB at the end\n",
+                rssAtFirstStep, rssAtEnd, growthKb, startHwm, hwmAtEnd);
+    std::printf("memory per output line: %.0f bytes (VmRSS growth / lines)\n",
+                soakLines > 0 ? growthKb * 1024.0 / soakLines : 0.0);
+    std::printf("longest gap between two steps in the run: %.2f ms\n", worstGapMs);
+    std::printf("click on the output area at the end (delivered at once): window %s in %.3f ms, "
+                "steps after the click: %ld\n",
+                hiddenByClick ? "hidden" : "STILL SHOWN", closeMs, stepsAfterClick);
+    std::printf("next showing: first step %.1f ms after the click on ЗАПУСК (clears %ld lines), "
+                "VmRSS then %ld kB; refilling %ld lines took %.1f s\n",
+                reopenMs, soakLines, rssAfterClear, soakLines, refillS);
+    std::printf("click posted to the event queue at %ld lines: window hidden %.3f ms after it "
+                "arrived, steps between arrival and close: %ld, steps after the close: %ld\n",
+                soakLines, queuedCloseMs, stepsBeforeQueuedClick, stepsAfterQueuedClick);
+    std::printf("VmHWM after the refill: %ld kB\n", hwmKb());
+    std::fflush(stdout);
+    delete Form1;
+    return 0;
+}

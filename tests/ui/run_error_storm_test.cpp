@@ -1,0 +1,252 @@
+// A program whose every tick fails, run in the run window with an error box that stays open
+// while the user reads it, as a modal box does: one box at a time, nothing performed
+// behind it, the run going on after it, and a click on the output area between two boxes
+// closing the window. Checked with a box that holds its own event loop, and with the
+// application's real message box.
+//
+// Inside a box opened by a failing tick, Qt does not deliver that same timer again until
+// the tick's handler has returned. A box opened by another handler while the timer is on,
+// such as "ДА" with an answer that is not a number, has the 1 ms ticks arriving behind it,
+// and there only the window's own pause keeps them from failing and stacking boxes.
+
+#include "run_test_support.h"
+
+#include "TextLabel.h"
+
+#include "machine.h"
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHash>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <algorithm>
+
+using namespace runtest;
+
+namespace {
+
+const zuro::Machine& machine() {
+    return TForm2::machine();
+}
+
+// Every tick fails: lines 1 to 3 divide by zero, and line 4 jumps back to line 1, whose
+// "ДЕЛ" is then tested in the same step and fails as well. So the boxes find the line
+// counter at 1, 2, 3, 1, 2, 3, ... as long as each tick after a box is the next one.
+const QStringList kFailingLoop{"ДЕЛ 0", "ДЕЛ 0", "ДЕЛ 0", "ВВХ 3"};
+
+// The same loop on lines 2 to 5, after a question on line 1.
+const QStringList kQuestionThenFailingLoop{"ВВД ?", "ДЕЛ 0", "ДЕЛ 0", "ДЕЛ 0", "ВВХ 3"};
+
+// The counter the box-th failing tick finds when the loop starts at line `first`.
+int loopCounter(int box, int first) {
+    return first + box % 3;
+}
+
+const QString kDivision = QStringLiteral("Division by zero.");
+
+// One box as the user saw it.
+struct BoxRecord {
+    QString text;
+    int counter = 0;       // the line counter when it opened
+    int ticksArrived = 0;  // timer messages delivered while it was open
+    bool runMoved = false; // the counter or the accumulator changed while it was open
+    bool timerOnAtClose = false;
+};
+
+// Stays open for a while in an event loop of its own, as a modal box does while the user
+// reads it. A box opened while another is open is recorded and returns at once, so that a
+// window that stacks boxes fails the checks instead of nesting them without end.
+class LingeringErrorBox : public ErrorBox {
+public:
+    static constexpr int kOpenMs = 30;
+
+    int openNow = 0;
+    int mostOpenAtOnce = 0;
+    QList<BoxRecord> boxes;
+
+    int closed() const { return static_cast<int>(boxes.size()) - openNow; }
+
+    void show(const QString& text) override {
+        ++openNow;
+        mostOpenAtOnce = std::max(mostOpenAtOnce, openNow);
+        boxes.append({text, machine().lineCounter()});
+        const auto index = boxes.size() - 1;
+        if (openNow == 1) {
+            const int accumulator = machine().AKK;
+            QEventLoop reading;
+            QTimer::singleShot(kOpenMs, &reading, &QEventLoop::quit);
+            reading.exec();
+            BoxRecord& record = boxes[index];
+            record.runMoved =
+                machine().lineCounter() != record.counter || machine().AKK != accumulator;
+            record.timerOnAtClose = Form2->timerEnabled();
+        }
+        --openNow;
+    }
+
+    void tickArrived() {
+        if (openNow > 0)
+            ++boxes.last().ticksArrived;
+    }
+};
+
+void clickYes() {
+    QTest::mouseClick(Form2->Label1, Qt::LeftButton);
+}
+
+} // namespace
+
+class RunErrorStormTest : public QObject {
+    Q_OBJECT
+
+    LingeringErrorBox box;
+    QMetaObject::Connection tickWatch;
+
+    // The boxes from `from` on come from failing ticks of the loop that starts at line
+    // `firstLoopLine`: each found the loop's next line, saw nothing performed while it was
+    // open, and left the timer on.
+    void verifyStorm(qsizetype from, int firstLoopLine) {
+        QVERIFY(box.boxes.size() > from + 1);
+        for (qsizetype i = from; i < box.boxes.size(); ++i) {
+            const BoxRecord& record = box.boxes[i];
+            QCOMPARE(record.text, kDivision);
+            QCOMPARE(record.counter, loopCounter(static_cast<int>(i - from), firstLoopLine));
+            QVERIFY(!record.runMoved);
+            QVERIFY(record.timerOnAtClose);
+        }
+    }
+
+private slots:
+    void initTestCase() { createWindows(); }
+    void cleanupTestCase() { destroyWindows(); }
+    void init() {
+        box = LingeringErrorBox();
+        setErrorBox(&box);
+        // After the window's own handler, which returns at once while a box is open.
+        tickWatch = connect(Form2->Timer1, &QTimer::timeout, this, [this] { box.tickArrived(); });
+        Form2->hideInput();
+        Form2->setEntryText("");
+    }
+    void cleanup() { disconnect(tickWatch); }
+
+    // The failing ticks open one box at a time, and after each the run goes on with the
+    // next line, which fails again.
+    void failingTicksOneBoxAtATime() {
+        setProgram(kFailingLoop);
+        QVERIFY(whileRunning([&] { QVERIFY(QTest::qWaitFor([&] { return box.closed() >= 8; })); }));
+        QCOMPARE(box.mostOpenAtOnce, 1);
+        verifyStorm(0, 1);
+    }
+
+    // A rejected answer opens a box while the timer is on, so ticks arrive behind it; none
+    // is performed, and once it is closed the failing loop behind the panel goes on one box
+    // at a time. A valid answer between two boxes hides the panel, and the storm goes on.
+    void rejectedAnswerDuringTheStorm() {
+        setProgram(kQuestionThenFailingLoop);
+        QVERIFY(whileRunning([&] {
+            QVERIFY(waitForState(zuro::RunState::WaitingForInput));
+            Form2->Edit1->setText(QStringLiteral("x"));
+            clickYes();
+            QCOMPARE(box.boxes.size(), 1);
+            QCOMPARE(box.boxes[0].text, QStringLiteral("'x' is not a valid integer value."));
+            QCOMPARE(box.boxes[0].counter, 1);
+            QVERIFY(box.boxes[0].ticksArrived > 0);
+            QVERIFY(!box.boxes[0].runMoved);
+            QVERIFY(QTest::qWaitFor([&] { return box.closed() >= 5; }));
+            QVERIFY(Form2->inputVisible());
+
+            QVERIFY(!errorBoxOpen());
+            Form2->Edit1->setText(QStringLiteral("7"));
+            clickYes();
+            QVERIFY(!Form2->inputVisible());
+            QCOMPARE(machine().AKK, 7);
+            const auto before = box.closed();
+            QVERIFY(QTest::qWaitFor([&] { return box.closed() >= before + 3; }));
+        }));
+        QCOMPARE(box.mostOpenAtOnce, 1);
+        verifyStorm(1, 2);
+    }
+
+    // Between two boxes the output area takes clicks, and one closes the window: no step
+    // and no box follows.
+    void clickBetweenBoxesCloses() {
+        setProgram(kFailingLoop);
+        int boxesAtClick = -1;
+        int counterAtClick = -1;
+        QVERIFY(whileRunning([&] {
+            QVERIFY(QTest::qWaitFor([&] { return box.closed() >= 3; }));
+            QVERIFY(!errorBoxOpen());
+            QVERIFY(Form2->timerEnabled());
+            boxesAtClick = box.closed();
+            counterAtClick = machine().lineCounter();
+            clickOutput();
+            QVERIFY(!Form2->isVisible());
+        }));
+        // Longer than a box stays open: a run still going would have failed again by now.
+        QTest::qWait(2 * LingeringErrorBox::kOpenMs);
+        QCOMPARE(box.boxes.size(), boxesAtClick);
+        QCOMPARE(machine().lineCounter(), counterAtClick);
+        QVERIFY(!Form2->timerEnabled());
+        QCOMPARE(box.mostOpenAtOnce, 1);
+    }
+
+    // The application's own message box, accepted 20 ms after it appears: never two on
+    // the screen, nothing performed while one is up, and the run goes on after each.
+    void realMessageBoxOneAtATime() {
+        setErrorBox(nullptr);
+        setProgram(kFailingLoop);
+        int mostVisible = 0;
+        int accepted = 0;
+        QStringList texts;
+        QList<int> counterAtBox;
+        int boxesDuringWhichTheRunMoved = 0;
+        struct Seen {
+            QElapsedTimer since;
+            int counter = 0;
+        };
+        QHash<QMessageBox*, Seen> seen;
+        QTimer reader;
+        reader.setTimerType(Qt::PreciseTimer);
+        reader.setInterval(2);
+        connect(&reader, &QTimer::timeout, [&] {
+            QList<QMessageBox*> visible;
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* messageBox = qobject_cast<QMessageBox*>(widget))
+                    if (messageBox->isVisible())
+                        visible.append(messageBox);
+            mostVisible = std::max(mostVisible, static_cast<int>(visible.size()));
+            for (QMessageBox* messageBox : visible) {
+                if (!seen.contains(messageBox)) {
+                    seen[messageBox].since.start();
+                    seen[messageBox].counter = machine().lineCounter();
+                    texts.append(messageBox->text());
+                    counterAtBox.append(machine().lineCounter());
+                    continue;
+                }
+                if (seen[messageBox].since.elapsed() < 20)
+                    continue;
+                if (machine().lineCounter() != seen[messageBox].counter)
+                    ++boxesDuringWhichTheRunMoved;
+                seen.remove(messageBox); // the next box may come at the same address
+                ++accepted;
+                messageBox->button(QMessageBox::Ok)->click();
+            }
+        });
+        reader.start();
+        QVERIFY(whileRunning([&] { QVERIFY(QTest::qWaitFor([&] { return accepted >= 4; })); }));
+        reader.stop();
+        QCOMPARE(mostVisible, 1);
+        QCOMPARE(boxesDuringWhichTheRunMoved, 0);
+        QCOMPARE(texts, QStringList(texts.size(), kDivision));
+        QVERIFY(counterAtBox.size() >= 4);
+        for (int i = 0; i < counterAtBox.size(); ++i)
+            QCOMPARE(counterAtBox[i], loopCounter(i, 1));
+    }
+};
+
+QTEST_MAIN(RunErrorStormTest)
+#include "run_error_storm_test.moc"
