@@ -6,9 +6,9 @@
 #include "commands.h"
 #include "cp1251.h"
 #include "error.h"
+#include "fake_window.h"
 #include "machine.h"
 #include "run_cycle.h"
-#include "run_window.h"
 
 #include <gtest/gtest.h>
 
@@ -27,36 +27,9 @@ using Lines = std::vector<std::string>;
 constexpr std::size_t kMiB = 1u << 20;
 const std::string kEnd = cp1251ToUtf8(kEndMessage.view());
 
-std::string cp(std::string_view utf8) {
-    return utf8ToCp1251(utf8);
-}
+using testing::cp;
 
-class Window : public RunWindow {
-public:
-    void appendLine(std::string_view line) override { output.emplace_back(line); }
-    void clearOutput() override { output.clear(); }
-    void showInput(std::string_view text) override {
-        prompt = text;
-        panel = true;
-    }
-    void hideInput() override { panel = false; }
-    bool inputVisible() const override { return panel; }
-    std::string entryText() const override { return entry; }
-    void setEntryText(std::string_view text) override { entry = text; }
-    void setTimerEnabled(bool enabled) override { timer = enabled; }
-    bool timerEnabled() const override { return timer; }
-    std::vector<std::string> editorLines() const override { return editor; }
-    ScreenPoint editorPosition() const override { return {}; }
-    void moveTo(ScreenPoint) override {}
-    void close() override { timer = false; }
-
-    Lines editor;
-    Lines output;
-    std::string prompt;
-    std::string entry;
-    bool panel = false;
-    bool timer = false;
-};
+using Window = testing::RecordingWindow;
 
 class Extremes : public ::testing::Test {
 protected:
@@ -260,18 +233,18 @@ TEST_F(Extremes, LongTextsReachTheWindowWhole) {
     run({cp("ПСТ ") + text, cp("ВВД ") + text}, 2);
     ASSERT_EQ(window.output.size(), 1u);
     EXPECT_EQ(window.output[0], text);
-    EXPECT_TRUE(window.panel);
+    EXPECT_TRUE(window.panelVisible);
     EXPECT_EQ(window.prompt, text);
 }
 
 TEST_F(Extremes, LongAnswers) {
     run({cp("ВВД ?"), cp("ВЫВ"), cp("ВВХ 1")}, 1);
-    ASSERT_TRUE(window.panel);
+    ASSERT_TRUE(window.panelVisible);
     window.entry = kZeros + "42";
     cycle.inputAnswer();
     EXPECT_EQ(machine->AKK, 42);
     EXPECT_EQ(window.entry, "");
-    EXPECT_FALSE(window.panel);
+    EXPECT_FALSE(window.panelVisible);
 
     // A rejected answer of a mebibyte is quoted whole and stays in the entry field.
     run({cp("ВВД ?"), cp("ВЫВ")}, 1);
@@ -283,7 +256,7 @@ TEST_F(Extremes, LongAnswers) {
         EXPECT_EQ(std::string(error.what()), "'" + kOnes + "' is not a valid integer value");
     }
     EXPECT_EQ(window.entry, kOnes);
-    EXPECT_TRUE(window.panel);
+    EXPECT_TRUE(window.panelVisible);
     EXPECT_TRUE(window.timer);
 }
 
