@@ -1,6 +1,7 @@
 #include "error.h"
 #include "fake_window.h"
 #include "program_file.h"
+#include "temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,39 +22,15 @@ using testing::cp;
 
 class ProgramFile : public ::testing::Test {
 protected:
-    ProgramFile() {
-        std::string pattern = (fs::temp_directory_path() / "zuro-files-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("no temporary folder");
-        dir = pattern;
-    }
-    ~ProgramFile() override {
-        std::error_code ignored;
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ignored);
-        for (const auto& entry : fs::recursive_directory_iterator(dir, ignored))
-            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(dir, ignored);
-    }
-
-    std::string path(const std::string& name) const { return (dir / name).string(); }
+    std::string path(const std::string& name) const { return folder.file(name); }
 
     void writeBytes(const std::string& file, std::string_view bytes) const {
-        std::ofstream out(file, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        testing::writeBytes(file, bytes);
     }
 
-    std::string readBytes(const std::string& file) const {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    std::string readBytes(const std::string& file) const { return testing::readBytes(file); }
 
-    std::vector<std::string> names() const {
-        std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(dir))
-            found.push_back(entry.path().filename().string());
-        std::sort(found.begin(), found.end());
-        return found;
-    }
+    std::vector<std::string> names() const { return folder.names(); }
 
     static bool isRoot() { return ::geteuid() == 0; }
 
@@ -66,7 +43,8 @@ protected:
         return "(no failure)";
     }
 
-    fs::path dir;
+    testing::TemporaryFolder folder{"zuro-files"};
+    const fs::path& dir = folder.path();
 };
 
 struct ReadCase {

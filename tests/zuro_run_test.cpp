@@ -3,6 +3,7 @@
 // The example programs in examples/ are run the same way against their expected output.
 
 #include "cp1251.h"
+#include "temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +29,9 @@ namespace fs = std::filesystem;
 const std::string kEnd = "ДЛЯ ПРОДОЛЖЕНИЯ ШЁЛКНИ ТУТ";
 const std::string kRunner = ZURO_RUN;
 
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeFile(const fs::path& file, std::string_view bytes) {
-    std::ofstream out(file, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using zuro::testing::readBytes;
+using zuro::testing::TemporaryFolder;
+using zuro::testing::writeBytes;
 
 struct Outcome {
     int status = -1;
@@ -44,32 +39,14 @@ struct Outcome {
     std::string err;
 };
 
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        std::string pattern = (fs::temp_directory_path() / "zuro-run-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("no temporary folder");
-        path_ = pattern;
-    }
-    ~TemporaryFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 // Runs zuro-run with the arguments, `input` as its standard input; its output streams are
 // collected in files, so no pipe can fill up and block it.
 Outcome runZuro(const std::vector<std::string>& arguments, std::string_view input = "") {
-    TemporaryFolder streams;
+    TemporaryFolder streams("zuro-run");
     const std::string in = (streams.path() / "in").string();
     const std::string out = (streams.path() / "out").string();
     const std::string err = (streams.path() / "err").string();
-    writeFile(in, input);
+    writeBytes(in, input);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -104,8 +81,8 @@ Outcome runZuro(const std::vector<std::string>& arguments, std::string_view inpu
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    outcome.out = readFile(out);
-    outcome.err = readFile(err);
+    outcome.out = readBytes(out);
+    outcome.err = readBytes(err);
     return outcome;
 }
 
@@ -124,7 +101,7 @@ protected:
         for (std::size_t i = 0; i < lines.size(); ++i)
             bytes += (i ? "\r\n" : "") + zuro::utf8ToCp1251(lines[i]);
         const fs::path file = folder.path() / name;
-        writeFile(file, bytes);
+        writeBytes(file, bytes);
         return file.string();
     }
 
@@ -421,15 +398,15 @@ protected:
 
 TEST_P(Example, PrintsItsExpectedOutput) {
     ASSERT_TRUE(fs::exists(file(".expected"))) << "no expected output beside " << GetParam();
-    const std::string input = fs::exists(file(".input")) ? readFile(file(".input")) : "";
+    const std::string input = fs::exists(file(".input")) ? readBytes(file(".input")) : "";
     const Outcome run = runZuro({"--seed", "2024", file(".ZUR").string()}, input);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, readFile(file(".expected")));
+    EXPECT_EQ(run.out, readBytes(file(".expected")));
 }
 
 // Saved as the editor saves: Windows-1251 bytes, every break a CR LF, no NUL.
 TEST_P(Example, IsAProgramFileAsTheEditorSavesIt) {
-    const std::string bytes = readFile(file(".ZUR"));
+    const std::string bytes = readBytes(file(".ZUR"));
     ASSERT_FALSE(bytes.empty());
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         ASSERT_NE(bytes[i], '\0') << "at " << i;

@@ -9,6 +9,7 @@
 
 #include "error.h"
 #include "program_file.h"
+#include "temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -117,41 +118,23 @@ long long bytesReadSoFar() {
 class FileFaults : public ::testing::Test {
 protected:
     FileFaults() {
-        std::string pattern = (fs::temp_directory_path() / "zuro-faults-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("no temporary folder");
-        dir = pattern;
         // The unprivileged user must reach the files inside.
         fs::permissions(dir, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec |
                                  fs::perms::group_read | fs::perms::others_read);
     }
-    ~FileFaults() override {
-        std::error_code ignored;
-        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(dir, ignored);
-    }
 
-    std::string path(const std::string& name) const { return (dir / name).string(); }
+    std::string path(const std::string& name) const { return folder.file(name); }
 
     static void put(const std::string& file, std::string_view bytes) {
-        std::ofstream out(file, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        testing::writeBytes(file, bytes);
     }
 
-    static std::string bytesOf(const std::string& file) {
-        std::ifstream in(file, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    static std::string bytesOf(const std::string& file) { return testing::readBytes(file); }
 
-    std::vector<std::string> names() const {
-        std::vector<std::string> found;
-        for (const auto& entry : fs::directory_iterator(dir))
-            found.push_back(entry.path().filename().string());
-        std::sort(found.begin(), found.end());
-        return found;
-    }
+    std::vector<std::string> names() const { return folder.names(); }
 
-    fs::path dir;
+    testing::TemporaryFolder folder{"zuro-faults"};
+    const fs::path& dir = folder.path();
 };
 
 using Names = std::vector<std::string>;
