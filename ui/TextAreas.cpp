@@ -73,31 +73,18 @@ ViewerTextArea::ViewerTextArea(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 void ViewerTextArea::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        pressed_ = true;
-        secondClickOfDouble_ = false;
-    }
+    clickRule_.press(*event);
     QPlainTextEdit::mousePressEvent(event);
 }
 
 void ViewerTextArea::mouseDoubleClickEvent(QMouseEvent* event) {
-    // The release after a double-click event ends the second click, which does not count.
-    if (event->button() == Qt::LeftButton) {
-        pressed_ = true;
-        secondClickOfDouble_ = true;
-    }
+    clickRule_.doubleClick(*event);
     QPlainTextEdit::mouseDoubleClickEvent(event);
 }
 
 void ViewerTextArea::mouseReleaseEvent(QMouseEvent* event) {
     QPlainTextEdit::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton || !pressed_)
-        return;
-    pressed_ = false;
-    const bool counts =
-        !secondClickOfDouble_ && viewport()->rect().contains(event->position().toPoint());
-    secondClickOfDouble_ = false;
-    if (counts)
+    if (clickRule_.release(*event, viewport()->rect()))
         emit clicked();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ClickRule.h"
+
 #include <QPlainTextEdit>
 
 // The editor's text area. It holds only characters that Windows-1251 has: a typed, pasted
@@ -40,6 +42,5 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    bool pressed_ = false;
-    bool secondClickOfDouble_ = false;
+    ClickRule clickRule_;
 };

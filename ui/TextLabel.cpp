@@ -22,28 +22,15 @@ void TextLabel::place(int left, int top, const QFont& font, const QColor& colour
 }
 
 void TextLabel::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        pressed_ = true;
-        secondClickOfDouble_ = false;
-    }
+    clickRule_.press(*event);
 }
 
 void TextLabel::mouseDoubleClickEvent(QMouseEvent* event) {
-    // A double click arrives as press, release, double-click, release: the last release
-    // belongs to the second click, which does not count.
-    if (event->button() == Qt::LeftButton) {
-        pressed_ = true;
-        secondClickOfDouble_ = true;
-    }
+    clickRule_.doubleClick(*event);
 }
 
 void TextLabel::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !pressed_)
-        return;
-    pressed_ = false;
-    const bool counts = !secondClickOfDouble_ && rect().contains(event->position().toPoint());
-    secondClickOfDouble_ = false;
-    if (counts)
+    if (clickRule_.release(*event, rect()))
         emit clicked();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ClickRule.h"
+
 #include <QLabel>
 
 // A text label used as a button. It reacts when the left button, pressed on it, is
@@ -25,8 +27,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    bool pressed_ = false;
-    bool secondClickOfDouble_ = false; // the press was the second click of a double click
+    ClickRule clickRule_;
 };
 
 // The font "Arial" at a character height in pixels. fontconfig maps Arial to Liberation
