@@ -9,6 +9,8 @@
 #include "StartUp.h"
 #include "Unit1.h"
 
+#include "process_memory.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -36,11 +38,7 @@ long long monotonicNanoseconds() {
 }
 
 long peakResidentKilobytes() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    return -1;
+    return statusKilobytes("VmHWM:");
 }
 
 // Watches the whole application, since the editor window does not exist yet when it starts.

@@ -24,6 +24,8 @@
 
 #include "machine.h"
 
+#include "process_memory.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,16 +40,6 @@
 #include <string>
 
 namespace {
-
-long statusKilobytes(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(static_cast<int>(qstrlen(field))).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 long rssKb() {
     return statusKilobytes("VmRSS:");

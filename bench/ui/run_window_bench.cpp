@@ -9,6 +9,8 @@
 
 #include "machine.h"
 
+#include "process_memory.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -76,16 +78,6 @@ double appendRate(int appends) {
         QCoreApplication::processEvents();
     }
     return appends / (static_cast<double>(clock.nsecsElapsed()) / 1e9);
-}
-
-long statusKilobytes(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(static_cast<int>(qstrlen(field))).trimmed().split(' ').first().toLong();
-    return -1;
 }
 
 } // namespace
