@@ -44,3 +44,8 @@ protected:
 private:
     ClickRule clickRule_;
 };
+
+// A borderless text area of the windows in the given colours and Arial size, wrapping at
+// its width with a vertical scroll bar that is always there; Tab moves the focus on.
+void styleTextArea(QPlainTextEdit* area, const QColor& background, const QColor& text,
+                   int fontPixels, const QRect& geometry);

@@ -29,29 +29,6 @@ std::string localPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
-// A borderless text area in the given colours and font, wrapping at the widget's width
-// with a vertical scroll bar that is always there, so its lines keep one width. Its text
-// is drawn without kerning, as a Windows-1251 text area draws it; each line is then as wide
-// as its characters' advances together, which lets the lines that fit be found without
-// laying them out.
-void styleTextArea(QPlainTextEdit* area, const QColor& background, const QColor& text,
-                   int fontPixels, const QRect& geometry) {
-    area->setFrameShape(QFrame::NoFrame);
-    QFont font = arialFont(fontPixels);
-    font.setKerning(false);
-    area->setFont(font);
-    QPalette palette = area->palette();
-    palette.setColor(QPalette::Base, background);
-    palette.setColor(QPalette::Text, text);
-    area->setPalette(palette);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    area->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    area->setTabChangesFocus(true);
-    area->setGeometry(geometry);
-}
-
 } // namespace
 
 TForm1::TForm1(QWidget* parent)

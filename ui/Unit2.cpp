@@ -6,6 +6,7 @@
 #include "FrameShape.h"
 #include "InputPanel.h"
 #include "OutputArea.h"
+#include "TextAreas.h"
 #include "TextLabel.h"
 #include "Unit1.h"
 
@@ -57,19 +58,8 @@ TForm2::TForm2(TForm1* editor)
     Label1->place(176, 208, arialFont(21), Colours::teal);
 
     Memo1 = new OutputArea(this);
-    Memo1->setGeometry(8, 8, 385, 313);
-    Memo1->setFrameShape(QFrame::NoFrame);
-    Memo1->setFont(arialFont(21));
-    QPalette memoPalette = Memo1->palette();
-    memoPalette.setColor(QPalette::Base, Colours::lime);
-    memoPalette.setColor(QPalette::Text, Colours::red);
-    Memo1->setPalette(memoPalette);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere); // long words too
+    styleTextArea(Memo1, Colours::lime, Colours::red, 21, QRect(8, 8, 385, 313));
     Memo1->setFocusPolicy(Qt::StrongFocus);
-    Memo1->setTabChangesFocus(true);
     Memo1->appendLine(QStringLiteral("Memo1"));
 
     Panel1->raise(); // above the output area, which it covers while it is shown
