@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QShortcut>
 
 TForm1* Form1 = nullptr;
 
@@ -49,6 +50,10 @@ TForm1::TForm1(QWidget* parent)
     createMovePanel();
     createViewer();
     Memo1->setFocus();
+
+    // The system's close key, also where no window manager gives it to the window.
+    auto* closeKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
 }
 
 void TForm1::createCommandLabels() {

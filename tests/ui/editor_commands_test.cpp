@@ -84,6 +84,7 @@ private slots:
     void checkMarkHidesThePanelAndTheCommandsReactAgain();
     void createClearsTheText();
     void closeClosesTheWindow();
+    void closeKeyClosesTheWindow();
     void viewerClickRule_data();
     void viewerClickRule();
     void viewerScrollBarOnlyScrolls();
@@ -183,6 +184,12 @@ void EditorCommandsTest::createClearsTheText() {
 void EditorCommandsTest::closeClosesTheWindow() {
     form_->Memo1->setPlainText(u"unsaved"_qs);
     perform(form_->Label2, kClick);
+    QVERIFY(!form_->isVisible());
+}
+
+void EditorCommandsTest::closeKeyClosesTheWindow() {
+    form_->Memo1->setPlainText(u"unsaved"_qs);
+    QTest::keyClick(form_->Memo1, Qt::Key_F4, Qt::AltModifier);
     QVERIFY(!form_->isVisible());
 }
 
