@@ -2,9 +2,9 @@
 
 // Stand-ins the editor tests put in place of the dialogs and the error box.
 
-#include "ErrorBox.h"
 #include "FileDialogs.h"
 #include "Unit1.h"
+#include "recording_error_box.h"
 
 #include <QStringList>
 #include <QTest>
@@ -20,13 +20,6 @@ inline bool showEditor(std::unique_ptr<TForm1>& form, bool active = false) {
     return active ? QTest::qWaitForWindowActive(form.get())
                   : QTest::qWaitForWindowExposed(form.get());
 }
-
-// Records each failure instead of showing a box.
-class RecordingErrorBox : public ErrorBox {
-public:
-    void show(const QString& text) override { texts << text; }
-    QStringList texts;
-};
 
 // Answers each showing with the next scripted answer; nothing left means cancel.
 class ScriptedDialog : public FileDialog {

@@ -6,9 +6,11 @@
 
 #include "ErrorBox.h"
 #include "OutputArea.h"
+#include "StartUp.h"
 #include "TextAreas.h"
 #include "Unit1.h"
 #include "Unit2.h"
+#include "recording_error_box.h"
 
 #include "machine.h"
 
@@ -24,19 +26,6 @@ namespace runtest {
 
 inline const QString kEndMessage = QStringLiteral("ДЛЯ ПРОДОЛЖЕНИЯ ШЁЛКНИ ТУТ");
 
-// Records each failure instead of showing a dialog. whileOpen runs in place of the user
-// reading the box, with errorBoxOpen() true.
-class RecordingErrorBox : public ErrorBox {
-public:
-    QStringList texts;
-    std::function<void()> whileOpen;
-
-    void show(const QString& text) override {
-        texts.append(text);
-        if (whileOpen)
-            whileOpen();
-    }
-};
 
 // The error box of the windows createWindows() makes.
 inline RecordingErrorBox errorBox;
@@ -44,10 +33,7 @@ inline RecordingErrorBox errorBox;
 // The editor, shown, and the hidden run window, as the application starts them, with the
 // error box recording; for a test class's initTestCase and cleanupTestCase.
 inline void createWindows() {
-    Form1 = new TForm1;
-    Form2 = new TForm2(Form1);
-    Form1->setRunWindow(Form2);
-    Form1->show();
+    startApplication();
     setErrorBox(&errorBox);
 }
 
