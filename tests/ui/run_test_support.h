@@ -26,7 +26,6 @@ namespace runtest {
 
 inline const QString kEndMessage = QStringLiteral("ДЛЯ ПРОДОЛЖЕНИЯ ШЁЛКНИ ТУТ");
 
-
 // The error box of the windows createWindows() makes.
 inline RecordingErrorBox errorBox;
 
