@@ -73,13 +73,36 @@ std::string withCrLf(std::string_view text) {
     return bytes;
 }
 
-// A device or a pipe cannot be replaced by renaming; it is written in place.
-void writeInPlace(const std::string& path, std::string_view bytes) {
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+// Truncates the file and writes it again, keeping its inode: for what cannot or must not be
+// replaced by renaming. A write that stops short leaves the file cut short.
+void writeInPlace(const std::string& path, const std::string& target, std::string_view bytes) {
+    FileDescriptor file(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
     if (file.get() < 0)
         cannotCreate(path, errno);
-    if (!writeAll(file.get(), bytes))
+    struct stat status {};
+    // Only a regular file has data to flush; a device or a pipe may refuse fsync.
+    const bool regular = ::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode);
+    const bool written = writeAll(file.get(), bytes) && (!regular || ::fsync(file.get()) == 0);
+    const bool closed = ::close(file.release()) == 0;
+    if (!written || !closed)
         throw ZuroError("Stream write error");
+}
+
+// The folder refuses a new name in it, or refuses the rename over the file (a sticky folder,
+// a read-only mount, a file mounted on its own), although the file itself may be written.
+bool folderRefusesReplacing(int error) {
+    return error == EACCES || error == EPERM || error == EROFS || error == EBUSY || error == EXDEV;
+}
+
+// The replacement takes the earlier file's owner and group where this process may give
+// them, and at least the group where only that is allowed; otherwise it stays the saver's.
+// Done before the mode, because a change of owner clears the set-user-ID and set-group-ID
+// bits.
+void takeOwnerOf(int fd, const struct stat& earlier) {
+    if (::fchown(fd, earlier.st_uid, earlier.st_gid) == 0)
+        return;
+    const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), earlier.st_gid);
+    (void)groupOnly;
 }
 
 } // namespace
@@ -156,7 +179,7 @@ void writeProgramFile(const std::string& path, std::string_view text) {
     if (exists && S_ISDIR(status.st_mode))
         cannotCreate(path, EISDIR);
     if (exists && !S_ISREG(status.st_mode)) {
-        writeInPlace(path, bytes);
+        writeInPlace(path, path, bytes);
         return;
     }
 
@@ -172,11 +195,24 @@ void writeProgramFile(const std::string& path, std::string_view text) {
     // stays as it is, as it would if it were opened for writing.
     if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         cannotCreate(path, errno);
+    // A new file would take this name away from the file's other names.
+    if (exists && status.st_nlink > 1) {
+        writeInPlace(path, target, bytes);
+        return;
+    }
 
     std::string temporary = target + ".XXXXXX";
     FileDescriptor file(::mkstemp(temporary.data()));
-    if (file.get() < 0)
-        cannotCreate(path, errno);
+    if (file.get() < 0) {
+        const int error = errno;
+        if (exists && folderRefusesReplacing(error)) {
+            writeInPlace(path, target, bytes);
+            return;
+        }
+        cannotCreate(path, error);
+    }
+    if (exists)
+        takeOwnerOf(file.get(), status);
     const mode_t umaskValue = ::umask(0);
     ::umask(umaskValue);
     ::fchmod(file.get(), exists ? (status.st_mode & 07777) : (0666 & ~umaskValue));
@@ -190,6 +226,10 @@ void writeProgramFile(const std::string& path, std::string_view text) {
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
+        if (exists && folderRefusesReplacing(error)) {
+            writeInPlace(path, target, bytes);
+            return;
+        }
         cannotCreate(path, error);
     }
 }

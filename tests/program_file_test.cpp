@@ -209,19 +209,6 @@ TEST_F(ProgramFile, WriteOverAFolderFails) {
     EXPECT_TRUE(fs::is_directory(dir / "sub"));
 }
 
-TEST_F(ProgramFile, WriteIntoAReadOnlyFolderKeepsTheEarlierFile) {
-    if (isRoot())
-        GTEST_SKIP() << "permissions do not apply to root";
-    const std::string file = path("kept.ZUR");
-    writeBytes(file, "earlier");
-    ::chmod(dir.c_str(), 0555);
-    const std::string failure = failureOf([&] { writeProgramFile(file, "later"); });
-    ::chmod(dir.c_str(), 0755);
-    EXPECT_EQ(failure, "Cannot create file \"" + file + "\". Permission denied");
-    EXPECT_EQ(readBytes(file), "earlier");
-    EXPECT_EQ(names(), std::vector<std::string>{"kept.ZUR"});
-}
-
 // A write that stops short (here: a file size limit, which binds root too) reports the
 // stream error and leaves the earlier file as it was, with no partial file beside it.
 TEST_F(ProgramFile, WriteThatStopsShortKeepsTheEarlierFile) {

@@ -1,11 +1,13 @@
 // Program files under faults: what the user reads for each refusal, and that no existing
-// file is ever left partly written, replaced against its permissions, or removed.
+// file is ever replaced against its permissions, removed, cut off from its other names or
+// given to the saver, nor left partly written where it could be replaced.
 //
 // Permissions do not bind root, and the tests run as root on the build machines. Every test
 // whose fault is a permission therefore runs its action as the unprivileged user 65534 in a
 // child process when it runs as root, and in this process otherwise; both ways meet the same
 // fault. A write that stops short is made by a file-size limit in a child process, which
-// binds root too.
+// binds root too. Keeping another user's ownership needs root, so those tests are skipped
+// elsewhere.
 
 #include "error.h"
 #include "program_file.h"
@@ -76,31 +78,42 @@ std::string failureInChild(const std::function<void()>& prepare,
     return failure;
 }
 
+// In a child process of root: becomes the unprivileged user, with `groups` as its only
+// supplementary groups. Elsewhere permissions bind already, and nothing changes.
+void becomeUnprivileged(const std::vector<gid_t>& groups = {}) {
+    if (::geteuid() != 0)
+        return;
+    if (::setgroups(groups.size(), groups.data()) != 0 ||
+        ::setresgid(kNobody, kNobody, kNobody) != 0 || ::setresuid(kNobody, kNobody, kNobody) != 0)
+        ::_exit(1);
+}
+
+// In a child process: every write beyond `bytes` bytes of a file fails, as on a full disk.
+void limitFileSize(rlim_t bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes;
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        ::_exit(1);
+}
+
 // Runs the action where file permissions bind (see the top of the file).
 std::string failureWithoutPrivileges(const std::function<void()>& action) {
     if (::geteuid() != 0)
         return failureOf(action);
-    return failureInChild(
-        [] {
-            if (::setgroups(0, nullptr) != 0 || ::setresgid(kNobody, kNobody, kNobody) != 0 ||
-                ::setresuid(kNobody, kNobody, kNobody) != 0)
-                ::_exit(1);
-        },
-        action);
+    return failureInChild([] { becomeUnprivileged(); }, action);
 }
 
-// The action with every write beyond `bytes` bytes of a file failing, as on a full disk.
 std::string failureWithFileLimit(rlim_t bytes, const std::function<void()>& action) {
-    return failureInChild(
-        [bytes] {
-            std::signal(SIGXFSZ, SIG_IGN);
-            rlimit limit{};
-            ::getrlimit(RLIMIT_FSIZE, &limit);
-            limit.rlim_cur = bytes;
-            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
-                ::_exit(1);
-        },
-        action);
+    return failureInChild([bytes] { limitFileSize(bytes); }, action);
+}
+
+struct stat statusOf(const std::string& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0)
+        ADD_FAILURE() << "no status of " << file;
+    return status;
 }
 
 // Bytes read by this process so far, as the kernel counts them.
@@ -168,16 +181,20 @@ TEST_F(FileFaults, UnreadableFileIsRefused) {
     EXPECT_EQ(bytesOf(file), "ПСТ тайна");
 }
 
-TEST_F(FileFaults, UnwritableFolderKeepsTheEarlierFile) {
-    const std::string file = path("kept.ZUR");
-    put(file, "earlier\r\n");
-    ::chmod(file.c_str(), 0666);
+// A folder that refuses new names leaves nothing to write to in place: no new file, and no
+// file that may not be written.
+TEST_F(FileFaults, ReadOnlyFolderRefusesWhatCannotBeWrittenInPlace) {
+    put(path("protected.ZUR"), "earlier");
+    ::chmod(path("protected.ZUR").c_str(), 0444);
     ::chmod(dir.c_str(), 0555);
-    EXPECT_EQ(failureWithoutPrivileges([&] { writeProgramFile(file, "later"); }),
-              "Cannot create file \"" + file + "\". Permission denied");
+    for (const std::string name : {"new.ZUR", "protected.ZUR"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(failureWithoutPrivileges([&] { writeProgramFile(path(name), "later"); }),
+                  "Cannot create file \"" + path(name) + "\". Permission denied");
+    }
     ::chmod(dir.c_str(), 0755);
-    EXPECT_EQ(bytesOf(file), "earlier\r\n");
-    EXPECT_EQ(names(), Names{"kept.ZUR"});
+    EXPECT_EQ(bytesOf(path("protected.ZUR")), "earlier");
+    EXPECT_EQ(names(), Names{"protected.ZUR"});
 }
 
 // Saving replaces the file by renaming a new one over it, which the folder alone permits: a
@@ -196,6 +213,147 @@ TEST_F(FileFaults, ReadOnlyFileIsNotReplaced) {
     struct stat status {};
     ASSERT_EQ(::stat(file.c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, ::geteuid());
+}
+
+struct InPlaceCase {
+    const char* name;
+    bool readOnlyFolder; // the saver may not create files beside it
+    bool hardLink;       // "other.ZUR" names the same file
+    bool throughSymlink; // saved through "link.ZUR", which points to it
+    rlim_t fileLimit;    // writes beyond this many bytes of a file fail; 0: none
+};
+
+void PrintTo(const InPlaceCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class InPlaceSave : public FileFaults, public ::testing::WithParamInterface<InPlaceCase> {};
+
+// A writable file in a folder that refuses the temporary file, or one with other hard links,
+// is truncated and written again: same inode, every name sees the new text, and a write that
+// stops short leaves what was written.
+TEST_P(InPlaceSave, WritesTheSameFile) {
+    const InPlaceCase& c = GetParam();
+    const std::string file = path("kept.ZUR");
+    put(file, "an earlier text, longer than the later one\r\n");
+    ::chmod(file.c_str(), 0666);
+    Names expectedNames{"kept.ZUR"};
+    if (c.hardLink) {
+        fs::create_hard_link(file, dir / "other.ZUR");
+        expectedNames.push_back("other.ZUR");
+    }
+    std::string saved = file;
+    if (c.throughSymlink) {
+        fs::create_symlink(file, dir / "link.ZUR");
+        saved = path("link.ZUR");
+        expectedNames.push_back("link.ZUR");
+    }
+    std::sort(expectedNames.begin(), expectedNames.end());
+    const struct stat before = statusOf(file);
+    if (c.readOnlyFolder)
+        ::chmod(dir.c_str(), 0555);
+
+    const std::string failure = failureInChild(
+        [&] {
+            if (c.fileLimit != 0)
+                limitFileSize(c.fileLimit);
+            if (c.readOnlyFolder)
+                becomeUnprivileged();
+        },
+        [&] { writeProgramFile(saved, "ПСТ later\nВЫВ\n"); });
+    ::chmod(dir.c_str(), 0755);
+
+    const std::string bytes = "ПСТ later\r\nВЫВ\r\n";
+    EXPECT_EQ(failure, c.fileLimit != 0 ? "Stream write error" : "(no failure)");
+    EXPECT_EQ(bytesOf(file), c.fileLimit != 0 ? bytes.substr(0, c.fileLimit) : bytes);
+    const struct stat after = statusOf(file);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_dev, before.st_dev);
+    EXPECT_EQ(after.st_nlink, before.st_nlink);
+    if (c.hardLink) {
+        EXPECT_EQ(bytesOf(path("other.ZUR")), bytesOf(file));
+    }
+    if (c.throughSymlink) {
+        EXPECT_TRUE(fs::is_symlink(saved));
+    }
+    EXPECT_EQ(names(), expectedNames);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, InPlaceSave,
+    ::testing::Values(InPlaceCase{"ReadOnlyFolder", true, false, false, 0},
+                      InPlaceCase{"ReadOnlyFolderThroughALink", true, false, true, 0},
+                      InPlaceCase{"ReadOnlyFolderWriteStopsShort", true, false, false, 16},
+                      InPlaceCase{"HardLink", false, true, false, 0},
+                      InPlaceCase{"HardLinkThroughALink", false, true, true, 0},
+                      InPlaceCase{"HardLinkWriteStopsShort", false, true, false, 16}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// In a sticky folder only a file's owner may rename over it; another user who may write the
+// file saves it in place, and it stays its owner's.
+TEST_F(FileFaults, StickyFolderSavesAnotherUsersFileInPlace) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs a file of another user";
+    const std::string file = path("shared.ZUR");
+    put(file, "earlier");
+    ::chmod(file.c_str(), 0666);
+    ::chmod(dir.c_str(), 01777);
+    const struct stat before = statusOf(file);
+    EXPECT_EQ(failureWithoutPrivileges([&] { writeProgramFile(file, "later"); }), "(no failure)");
+    EXPECT_EQ(bytesOf(file), "later");
+    const struct stat after = statusOf(file);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(names(), Names{"shared.ZUR"});
+}
+
+class ReplacedFile : public FileFaults, public ::testing::WithParamInterface<mode_t> {};
+
+// The new file that replaces one of another user takes its owner, group and mode, the
+// set-user-ID and set-group-ID bits included.
+TEST_P(ReplacedFile, KeepsOwnerGroupAndMode) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may give a file to another user";
+    const std::string file = path("theirs.ZUR");
+    put(file, "earlier");
+    ASSERT_EQ(::chown(file.c_str(), 1234, 5678), 0);
+    ASSERT_EQ(::chmod(file.c_str(), GetParam()), 0);
+    const struct stat before = statusOf(file);
+    writeProgramFile(file, "later\n");
+    const struct stat after = statusOf(file);
+    EXPECT_NE(after.st_ino, before.st_ino) << "written in place instead of replaced";
+    EXPECT_EQ(after.st_uid, 1234u);
+    EXPECT_EQ(after.st_gid, 5678u);
+    EXPECT_EQ(after.st_mode & 07777, GetParam());
+    EXPECT_EQ(bytesOf(file), "later\r\n");
+    EXPECT_EQ(names(), Names{"theirs.ZUR"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ReplacedFile, ::testing::Values(0640, 06750), [](const auto& info) {
+    return info.param == 0640 ? std::string("ReadWrite") : std::string("SetIdBits");
+});
+
+// A saver who may write another user's file, but not give the replacement to that user,
+// still saves it; the replacement keeps the group when the saver belongs to it.
+TEST_F(FileFaults, OwnerThatCannotBeKeptGivesWayToTheSaver) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs a file of another user";
+    ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
+    const std::string file = path("theirs.ZUR");
+    put(file, "earlier");
+    ASSERT_EQ(::chown(file.c_str(), 1234, 5678), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+    const struct stat before = statusOf(file);
+    EXPECT_EQ(failureInChild([] { becomeUnprivileged({5678}); },
+                             [&] { writeProgramFile(file, "later"); }),
+              "(no failure)");
+    const struct stat after = statusOf(file);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, kNobody);
+    EXPECT_EQ(after.st_gid, 5678u);
+    EXPECT_EQ(after.st_mode & 07777, 0664u);
+    EXPECT_EQ(bytesOf(file), "later");
+    EXPECT_EQ(names(), Names{"theirs.ZUR"});
 }
 
 TEST_F(FileFaults, FullDeviceGivesTheStreamError) {
