@@ -1,0 +1,153 @@
+// The lint: which lines it warns about and which it leaves alone, on a table of lines and on
+// every program the learner is shown (the examples and the manual's examples).
+
+#include "cp1251.h"
+#include "lint.h"
+#include "program_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct LintCase {
+    const char* name;
+    const char* line;     // UTF-8; converted to Windows-1251 as the editor saves it
+    const char* expected; // a piece of the warning; nullptr for no warning
+};
+
+void PrintTo(const LintCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LintLine : public ::testing::TestWithParam<LintCase> {};
+
+TEST_P(LintLine, WarnsOrStaysQuiet) {
+    const std::string warning = zuro::lintLine(zuro::utf8ToCp1251(GetParam().line));
+    if (!GetParam().expected)
+        EXPECT_EQ(warning, "");
+    else
+        EXPECT_NE(warning.find(GetParam().expected), std::string::npos) << warning;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Warnings, LintLine,
+    ::testing::Values(
+        LintCase{"LatinCapitalA", "ЗAГ 2", "латинская буква «A»: «ЗAГ» — не команда"},
+        LintCase{"LatinLetterSuggestsTheLine", "ЗAГ 2", "имелось в виду «ЗАГ 2»"},
+        LintCase{"SeveralLatinLetters", "BBД Число?", "латинские буквы «B», «B»"},
+        LintCase{"LatinFirstLetter", "EСЛ 0", "латинская буква «E»"},
+        LintCase{"LatinSmallLetter", "Зaг 2", "латинская буква «a» и строчные буквы"},
+        LintCase{"SmallLetters", "заг 2", "строчные буквы: «заг» — не команда"},
+        LintCase{"SmallLettersOfACommandWithoutOperand", "выв", "имелось в виду «ВЫВ»"},
+        LintCase{"SmallLettersAndAMissingBlank", "заг5", "имелось в виду «ЗАГ 5»"},
+        LintCase{"MissingBlankBeforeTheOperand", "ЗАГ5", "пропущен пробел — «ЗАГ 5»"},
+        LintCase{"MissingBlankBeforeANegativeOperand", "ПРИ-5", "пропущен пробел — «ПРИ -5»"},
+        LintCase{"MissingBlankBeforeTheLastDigits", "ЗАГ12", "четвёртый знак «1»"},
+        LintCase{"MissingBlankBeforeACellNumber", "ЗАГ№3", "пропущен пробел — «ЗАГ №3»"},
+        LintCase{"MissingLetter", "ЗА 5", "«ЗА 5» — не команда"},
+        LintCase{"MissingLetterSuggestion", "ЗА 5", "имелось в виду «ЗАГ 5»"},
+        LintCase{"ExtraLetter", "ЗААГ 5", "имелось в виду «ЗАГ 5»"},
+        LintCase{"BlankInsideTheName", "П СТ привет", "имелось в виду «ПСТ привет»"},
+        LintCase{"NotAnInteger", "ПРИ пять",
+                 "операнд «пять» команды ПРИ — не целое число: шаг завершится ошибкой"},
+        LintCase{"TrailingBlank", "ЗАГ 5 ", "(в конце пробел)"},
+        LintCase{"NoOperand", "ВНЗ", "у команды ВНЗ нет операнда"},
+        LintCase{"OnlyTheSeparator", "ЕСЛ ", "у команды ЕСЛ нет операнда"},
+        LintCase{"DecimalOutOfRange", "УМН 2147483648", "операнд «2147483648» команды УМН — не целое число"},
+        LintCase{"IndirectNotAnInteger", "ЗАГ №к", "номер ячейки «к» после «№» — не целое число"},
+        LintCase{"IndirectOutsideTheCells", "ПРИ №32001", "ячейки 32001 нет"},
+        LintCase{"StoreOutsideTheCells", "ПЕР -1", "ячейки -1 нет"},
+        LintCase{"DivisionByZero", "ДЕЛ 0", "деление на ноль"},
+        LintCase{"DivisionByHexZero", "ДЕЛ $0", "деление на ноль"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Silences, LintLine,
+    ::testing::Values(
+        LintCase{"Empty", "", nullptr}, LintCase{"StarComment", "* ЗAГ 2 заг 2", nullptr},
+        LintCase{"BlankFirst", " ЗАГ 2", nullptr},
+        LintCase{"CommentStartingWithADigit", "1. сложение", nullptr},
+        LintCase{"LatinWordNearNoCommand", "Hello", nullptr},
+        LintCase{"WordThatRaisedNamesACommandWithABadOperand", "Привет", nullptr},
+        LintCase{"WordThatNamesNoCommandOneLetterAway", "Пример", nullptr},
+        LintCase{"Decimal", "ЗАГ 42", nullptr}, LintCase{"Negative", "МИН -7", nullptr},
+        LintCase{"LeadingBlanksInTheOperand", "ЗАГ   7", nullptr},
+        LintCase{"OtherSeparator", "ЗАГ:7", nullptr}, LintCase{"Hex", "ЗАГ $1F", nullptr},
+        LintCase{"HexWithPrefix", "УМН 0x1f", nullptr}, LintCase{"Indirect", "ЗАГ №0", nullptr},
+        LintCase{"IndirectLastCell", "ПЕР №32000", nullptr},
+        LintCase{"StoreIntoTheCounter", "ПЕР 0", nullptr},
+        LintCase{"DivisionByMinusOne", "ДЕЛ -1", nullptr},
+        LintCase{"TextWithLatinLetters", "ПСТ Hello, мир", nullptr},
+        LintCase{"PromptGluedToTheName", "ВВДЧисло?", nullptr},
+        LintCase{"CommandWithoutOperandAndText", "ВЫВ результат", nullptr},
+        LintCase{"EveryCommandWithoutOperand", "ОЧТ", nullptr},
+        LintCase{"RandomWithText", "РАЗ от 1 до AKK", nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LintProgram, NumbersTheWarningsByLine) {
+    const std::vector<std::string> lines = {
+        "* удвоение", zuro::utf8ToCp1251("ВВД Число?"), zuro::utf8ToCp1251("умн 2"),
+        "",           zuro::utf8ToCp1251("ВЫВ"),        zuro::utf8ToCp1251("ДЕЛ 0")};
+    const std::vector<zuro::LintWarning> warnings = zuro::lintProgram(lines);
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0].line, 3);
+    EXPECT_EQ(warnings[1].line, 6);
+    EXPECT_NE(warnings[1].text.find("деление на ноль"), std::string::npos);
+}
+
+std::string warningsText(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const zuro::LintWarning& warning : zuro::lintProgram(lines))
+        text += std::to_string(warning.line) + ": " + warning.text + "\n";
+    return text;
+}
+
+TEST(LintExamples, EveryExampleProgramIsQuiet) {
+    int checked = 0;
+    for (const auto& entry : fs::directory_iterator(ZURO_EXAMPLES)) {
+        if (entry.path().extension() != ".ZUR")
+            continue;
+        ++checked;
+        const auto lines = zuro::programLines(zuro::readProgramFile(entry.path().string()));
+        EXPECT_EQ(warningsText(lines), "") << entry.path();
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// The manual's examples as its reader meets them: a header line "ПРИМЕР...:", then the
+// program lines up to "ВВЕСТИ:", "ОКНО ОШИБКИ:", a line beginning "НА ЭКРАНЕ" or a blank
+// line. An example that shows an error box demonstrates a failing step, so it may warn.
+TEST(LintExamples, EveryManualExampleWithoutAnErrorIsQuiet) {
+    const auto lines = zuro::programLines(zuro::readProgramFile(ZURO_MANUAL));
+    int checked = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string header = zuro::cp1251ToUtf8(lines[i]);
+        if (!header.starts_with("ПРИМЕР") || !header.ends_with(":"))
+            continue;
+        std::vector<std::string> program;
+        bool showsAnError = false;
+        std::size_t j = i + 1;
+        for (; j < lines.size(); ++j) {
+            const std::string line = zuro::cp1251ToUtf8(lines[j]);
+            if (line.empty() || line.starts_with("ВВЕСТИ:") || line.starts_with("НА ЭКРАНЕ") ||
+                line == "ОКНО ОШИБКИ:")
+                break;
+            program.push_back(lines[j]);
+        }
+        for (; j < lines.size() && !lines[j].empty(); ++j)
+            showsAnError |= zuro::cp1251ToUtf8(lines[j]) == "ОКНО ОШИБКИ:";
+        if (showsAnError || program.empty())
+            continue;
+        ++checked;
+        EXPECT_EQ(warningsText(program), "") << header << " (line " << i + 1 << ")";
+    }
+    EXPECT_GT(checked, 0) << "no example found in the manual";
+}
+
+} // namespace
