@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Instructions per step of the machine, counted by callgrind: builds the bare step driver,
-# runs it for two numbers of ticks and divides the difference in instructions by the
-# difference in ticks, so start-up and exit cost nothing in the figure. The tick around
-# the step (the counter's advance and the end check) is counted with it.
+# Instructions per step, counted by callgrind: the bare step driver, run for two numbers of
+# ticks, and zuro-run itself on a counted loop of two sizes; the difference in instructions
+# divided by the difference in steps leaves start-up and exit out of the figure. The tick
+# around the step (the counter's advance and the end check) is counted with it, and for
+# zuro-run its own loop as well.
 #
 #   bench/callgrind-step.sh [BUILD_DIR]     (default: build-interp-callgrind)
 set -euo pipefail
@@ -15,7 +16,7 @@ if ! command -v valgrind >/dev/null; then
 fi
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZURO_UI=OFF >/dev/null
-cmake --build "$build" --target step_driver >/dev/null
+cmake --build "$build" --target step_driver zuro-run >/dev/null
 
 instructions() { # TICKS PROGRAM
     local out
@@ -36,3 +37,19 @@ for program in loop counted straight; do
         'BEGIN { printf "%-9s %6.1f instructions per step\n", p, (b - a) / n }'
 done
 echo "target: at most 250 on the loop"
+
+# The counted loop «ПРИ 1», «ЕСЛ N», «ВВХ 4» behind two comment lines, with «ВЫВ» at the
+# end: two steps a pass, so N = 110000 performs 200000 steps more than N = 10000.
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+runner_instructions() { # N
+    printf '*\n*\nПРИ 1\nЕСЛ %d\nВВХ 4\nВЫВ' "$1" | iconv -f utf-8 -t cp1251 >"$work/loop.ZUR"
+    valgrind --tool=callgrind --callgrind-out-file="$work/out" "$build/zuro-run" --final \
+        "$work/loop.ZUR" >/dev/null 2>&1
+    sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$work/out"
+}
+low_ir=$(runner_instructions 10000)
+high_ir=$(runner_instructions 110000)
+awk -v a="$low_ir" -v b="$high_ir" \
+    'BEGIN { printf "zuro-run  %6.1f instructions per step (counted loop, --final)\n", (b - a) / 200000 }'
+echo "target: at most 250 through zuro-run, aim for 200"

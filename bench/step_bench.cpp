@@ -4,7 +4,7 @@
 
 #include "commands.h"
 #include "cp1251.h"
-#include "headless_window.h"
+#include "fake_window.h"
 #include "machine.h"
 #include "run_cycle.h"
 
@@ -20,7 +20,7 @@ using namespace zuro;
 
 // A run window that shows nothing: appended lines are dropped, so what is timed is the
 // machine and not a text area.
-using NullWindow = HeadlessWindow;
+using NullWindow = testing::QuietWindow;
 
 std::vector<std::string> cp1251Lines(std::initializer_list<const char*> utf8) {
     std::vector<std::string> lines;
@@ -59,12 +59,11 @@ void runTicks(benchmark::State& state, const std::vector<std::string>& program) 
     cycle.runStart();
     int64_t steps = 0;
     for (auto _ : state) {
-        if (!cycle.advanceCounter()) {
-            machine->PAMYAT[0] = 0;
+        if (cycle.tick() == TickResult::Ended) {
+            machine->lineCounter() = 0;
             window.setTimerEnabled(true);
             continue;
         }
-        cycle.performStep();
         ++steps;
     }
     benchmark::DoNotOptimize(machine->AKK);
@@ -100,7 +99,7 @@ void BM_KommandLoop(benchmark::State& state) {
         machine->PROG[i + 1] = program[i];
     int64_t steps = 0;
     for (auto _ : state) {
-        machine->PAMYAT[0] = 2;
+        machine->lineCounter() = 2;
         KOMMAND(*machine, window);
         ++steps;
     }

@@ -5,7 +5,7 @@
 //   step_driver TICKS [loop|counted|straight]
 
 #include "cp1251.h"
-#include "headless_window.h"
+#include "fake_window.h"
 #include "machine.h"
 #include "run_cycle.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 using namespace zuro;
 
-using NullWindow = HeadlessWindow;
+using NullWindow = testing::QuietWindow;
 
 std::vector<std::string> program(const char* name) {
     std::vector<const char*> lines;
@@ -47,12 +47,10 @@ int main(int argc, char** argv) {
     RunCycle cycle(*machine, window, [] { return 1u; });
     cycle.runStart();
     for (long i = 0; i < ticks; ++i) {
-        if (!cycle.advanceCounter()) { // the straight program ends: start it over, untimed
-            machine->PAMYAT[0] = 0;
+        if (cycle.tick() == TickResult::Ended) { // the straight program: start it over
+            machine->lineCounter() = 0;
             window.setTimerEnabled(true);
-            continue;
         }
-        cycle.performStep();
     }
     std::printf("%ld ticks, AKK=%d\n", ticks, machine->AKK);
     return 0;

@@ -16,8 +16,13 @@ void TerminalWindow::write(std::string_view utf8Line) {
 void TerminalWindow::appendLine(std::string_view line) {
     if (final_)
         outputArea_.emplace_back(line);
-    else if (!endCheck_)
+    else
         write(cp1251ToUtf8(line));
+}
+
+void TerminalWindow::appendEndMessage() {
+    if (final_)
+        outputArea_.emplace_back(kEndMessage.view());
 }
 
 void TerminalWindow::printOutputArea() {

@@ -17,18 +17,16 @@ public:
 
 // The run window of a terminal: appended lines go to standard output as UTF-8, or, with
 // --final, are kept as the output area holds them and printed when the run is over.
-class TerminalWindow : public HeadlessWindow {
+class TerminalWindow final : public HeadlessWindow {
 public:
     TerminalWindow(std::FILE* output, bool final) : output_(output), final_(final) {}
-
-    // While the tick checks for the end, an appended line is the end message, which the
-    // streaming mode leaves out.
-    void setEndCheck(bool active) { endCheck_ = active; }
 
     // Prints the output area's lines (--final).
     void printOutputArea();
 
     void appendLine(std::string_view line) override;
+    // Streaming leaves the end message out: the program's output is what a script reads.
+    void appendEndMessage() override;
     void clearOutput() override { outputArea_.clear(); }
 
 private:
@@ -36,7 +34,6 @@ private:
 
     std::FILE* output_;
     bool final_;
-    bool endCheck_ = false;
     std::vector<std::string> outputArea_;
 };
 

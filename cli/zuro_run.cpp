@@ -129,7 +129,12 @@ class Runner {
 public:
     explicit Runner(const Options& options)
         : options_(options), window_(stdout, options.final),
-          cycle_(machine_, window_, seedSource(options)) {}
+          cycle_(machine_, window_, seedSource(options)) {
+        if (options.maxSteps)
+            cycle_.setStepLimit(*options.maxSteps);
+        if (options.trace)
+            cycle_.setBeforeStep([this] { std::cerr << traceLine(machine_) << '\n'; });
+    }
 
     // Runs every file in turn; stops at the first one that cannot be opened, runs out of
     // input or reaches the step limit.
@@ -174,33 +179,22 @@ private:
 
     int drive(const std::string& file) {
         int status = kOk;
-        uint64_t steps = 0;
-        int32_t stepLine = 0; // the line the latest step started on
         for (;;) {
             switch (cycle_.state()) {
             case RunState::Running:
-            case RunState::RunningPanelShown: {
-                window_.setEndCheck(true);
-                const bool stepDue = cycle_.advanceCounter();
-                window_.setEndCheck(false);
-                if (!stepDue)
-                    break;
-                if (options_.maxSteps && steps == *options_.maxSteps) {
-                    cycle_.stop();
-                    return kStepLimit;
-                }
-                ++steps;
-                stepLine = machine_.lineCounter();
-                if (options_.trace)
-                    std::cerr << traceLine(machine_) << '\n';
+            case RunState::RunningPanelShown:
                 try {
-                    cycle_.performStep();
+                    TickResult result;
+                    do
+                        result = cycle_.tick();
+                    while (result == TickResult::Stepped && window_.timerEnabled());
+                    if (result == TickResult::Limited)
+                        return kStepLimit;
                 } catch (const ZuroError& error) {
-                    report(file, stepLine, error);
+                    report(file, cycle_.stepLine(), error);
                     status = kFailed;
                 }
                 break;
-            }
             case RunState::WaitingForInput: {
                 std::cerr << cp1251ToUtf8(window_.prompt()) << std::endl;
                 std::string answer;
@@ -214,7 +208,7 @@ private:
                 try {
                     cycle_.inputAnswer();
                 } catch (const ZuroError& error) {
-                    report(file, stepLine, error);
+                    report(file, cycle_.stepLine(), error);
                     status = kFailed;
                 }
                 break;

@@ -21,8 +21,11 @@ int32_t wrappingMul(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
 
-void perform(Command command, Machine& m, RunWindow& window) {
-    int32_t& counter = m.PAMYAT[0];
+// The effects of the sixteen commands, written once: the step instantiates it with its own
+// sub-step, inlined into the lookup, and performCommand() with the sub-step it is given.
+template <typename SubStepFunction>
+inline void perform(Command command, Machine& m, RunWindow& window, SubStepFunction subStep) {
+    int32_t& counter = m.lineCounter();
     const int32_t c = counter;
     switch (command) {
     case Command::VVKh:
@@ -81,7 +84,7 @@ void perform(Command command, Machine& m, RunWindow& window) {
             counter = wrappingAdd(counter, 1);
         } else {
             counter = wrappingAdd(counter, 1);
-            KOMMANDI(m, window);
+            subStep(m, window);
             counter = wrappingAdd(counter, 1);
         }
         break;
@@ -151,15 +154,16 @@ int commandAt(const Machine& m, int32_t n) {
 // performed, which every later test fails.
 void runTests(Machine& m, RunWindow& window, int count) {
     int next = 0; // the first test not yet made
-    int32_t line = m.PAMYAT[0];
+    int32_t line = m.lineCounter();
     for (;;) {
         const int command = commandAt(m, line);
         if (command < next || command >= count)
             return;
-        perform(static_cast<Command>(command), m, window);
-        if (m.PAMYAT[0] == line)
+        perform(static_cast<Command>(command), m, window,
+                [](Machine& machine, RunWindow& w) { KOMMANDI(machine, w); });
+        if (m.lineCounter() == line)
             return;
-        line = m.PAMYAT[0];
+        line = m.lineCounter();
         next = command + 1;
     }
 }
@@ -172,6 +176,10 @@ void KOMMAND(Machine& machine, RunWindow& window) {
 
 void KOMMANDI(Machine& machine, RunWindow& window) {
     runTests(machine, window, kCommandCount - 1);
+}
+
+void performCommand(Command command, Machine& machine, RunWindow& window, SubStep subStep) {
+    perform(command, machine, window, subStep);
 }
 
 } // namespace zuro

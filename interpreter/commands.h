@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cp1251.h"
+#include "run_window.h"
 
 #include <array>
 #include <cstdint>
@@ -8,7 +9,6 @@
 
 namespace zuro {
 
-class RunWindow;
 struct Machine;
 
 // The sixteen commands in the order a step tests for them. The order is the language's
@@ -40,13 +40,18 @@ inline constexpr std::array<Cp1251Literal<4>, kCommandCount> kCommandNames = {
     U"ВВХ", U"ВНЗ", U"РАЗ", U"ПРИ", U"МИН", U"УМН", U"ДЕЛ", U"НОН",
     U"ПСТ", U"ЗАГ", U"ПЕР", U"ОЧТ", U"ОЧС", U"ВЫВ", U"ВВД", U"ЕСЛ"};
 
-inline constexpr Cp1251Literal kEndMessage = U"ДЛЯ ПРОДОЛЖЕНИЯ ШЁЛКНИ ТУТ";
-
 // The full step on the line the counter designates. Throws ZuroError; what earlier
 // commands of the step changed stays changed.
 void KOMMAND(Machine& machine, RunWindow& window);
 
 // The sub-step of "ЕСЛ": the same without the test for "ЕСЛ".
 void KOMMANDI(Machine& machine, RunWindow& window);
+
+// The effect of one command on the line the counter designates, "ЕСЛ" running `subStep`
+// on the line after it. The step finds the command by a quick lookup and then performs
+// this; a test compares that lookup with the sixteen tests made one by one.
+using SubStep = void (*)(Machine&, RunWindow&);
+void performCommand(Command command, Machine& machine, RunWindow& window,
+                    SubStep subStep = KOMMANDI);
 
 } // namespace zuro

@@ -23,6 +23,8 @@ struct Machine {
     std::array<int32_t, kCellCount> PAMYAT{}; // cell 0 is the line counter
     uint32_t randomState = 0;                 // the generator's S, seeded at each run start
 
+    // The line counter is cell 0: every read and write of it goes through here.
+    int32_t& lineCounter() { return PAMYAT[0]; }
     int32_t lineCounter() const { return PAMYAT[0]; }
 
     // Store line n; a number outside 1..32000 reads as an empty line.

@@ -20,12 +20,13 @@ RunCycle::RunCycle(Machine& machine, RunWindow& window, std::function<uint32_t()
 void RunCycle::runStart() {
     started_ = true;
     ended_ = false;
+    steps_ = 0;
     const ScreenPoint editor = window_.editorPosition();
     window_.moveTo({editor.left + 50, editor.top - 50});
     window_.clearOutput();
     window_.setTimerEnabled(true);
     machine_.AKK = 0;
-    machine_.PAMYAT[0] = 0;
+    machine_.lineCounter() = 0;
 
     // The editor's N lines and one empty line go to store lines 1 to N+1; what does not fit
     // into the store is not loaded, and reads as empty lines.
@@ -42,25 +43,25 @@ void RunCycle::runStart() {
     machine_.randomState = seedSource_();
 }
 
-bool RunCycle::advanceCounter() {
-    int32_t& counter = machine_.PAMYAT[0];
-    if (counter < machine_.DLINA - 1) {
-        ++counter;
-    } else {
+TickResult RunCycle::tick() {
+    int32_t& counter = machine_.lineCounter();
+    if (counter >= machine_.DLINA - 1) {
         window_.setTimerEnabled(false);
         ended_ = true;
-        window_.appendLine(kEndMessage.view());
+        window_.appendEndMessage();
+        return TickResult::Ended;
     }
-    return window_.timerEnabled();
-}
-
-void RunCycle::performStep() {
+    ++counter;
+    if (steps_ == stepLimit_) {
+        stop();
+        return TickResult::Limited;
+    }
+    ++steps_;
+    stepLine_ = counter;
+    if (beforeStep_)
+        beforeStep_();
     KOMMAND(machine_, window_);
-}
-
-void RunCycle::tick() {
-    if (advanceCounter())
-        performStep();
+    return TickResult::Stepped;
 }
 
 void RunCycle::inputAnswer() {
@@ -75,10 +76,6 @@ void RunCycle::inputAnswer() {
 void RunCycle::stop() {
     window_.setTimerEnabled(false);
     started_ = false;
-}
-
-void RunCycle::closeRequest() {
-    window_.close();
 }
 
 RunState RunCycle::state() const {

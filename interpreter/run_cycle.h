@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 
 namespace zuro {
 
@@ -19,6 +20,13 @@ enum class RunState {
     EndedPanelShown,   // the end reached while the panel was shown
 };
 
+// What one tick did.
+enum class TickResult {
+    Stepped, // performed a step
+    Ended,   // found the counter at the end: the end message is appended, the timer off
+    Limited, // the step limit stopped the run
+};
+
 // The seed of a run: the low 32 bits of the system's high-resolution clock.
 uint32_t clockSeed();
 
@@ -33,24 +41,27 @@ public:
     // counter and seeds the generator.
     void runStart();
 
-    // One timer tick: advanceCounter(), then the step when the timer is still on.
-    void tick();
+    // One timer tick, while the timer is on: moves the counter to the next line and performs
+    // the step there, or, at the end, turns the timer off and appends the end message. A
+    // failing step throws, and the next tick goes on with the next line.
+    TickResult tick();
 
-    // The first half of a tick: moves the counter to the next line, or, at the end, turns
-    // the timer off and appends the end message. True when the tick is to perform a step.
-    bool advanceCounter();
+    // At most `limit` steps a run; the tick that would perform one more stops the run.
+    void setStepLimit(uint64_t limit) { stepLimit_ = limit; }
 
-    // The second half of a tick: one step on the line the counter designates.
-    void performStep();
+    // Runs before each step, with the counter on the step's line (zuro-run's trace).
+    void setBeforeStep(std::function<void()> beforeStep) { beforeStep_ = std::move(beforeStep); }
+
+    // The steps of this run so far, and the line the latest one started on: the line a
+    // failure is reported at, even when the step moved the counter before it failed.
+    uint64_t steps() const { return steps_; }
+    int32_t stepLine() const { return stepLine_; }
 
     // The click on "ДА": the entry field's number (0 when empty) becomes AKK.
     void inputAnswer();
 
-    // The window is closing.
+    // The window is closing: a click on the output area or the system's close key.
     void stop();
-
-    // A click on the output area.
-    void closeRequest();
 
     RunState state() const;
 
@@ -58,6 +69,10 @@ private:
     Machine& machine_;
     RunWindow& window_;
     std::function<uint32_t()> seedSource_;
+    std::function<void()> beforeStep_;
+    uint64_t stepLimit_ = UINT64_MAX;
+    uint64_t steps_ = 0;
+    int32_t stepLine_ = 0;
     bool started_ = false;
     bool ended_ = false;
 };

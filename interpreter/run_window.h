@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cp1251.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +14,12 @@ struct ScreenPoint {
     int top = 0;
 };
 
+// Where the editor window stands when the program starts.
+inline constexpr ScreenPoint kEditorDesignPlace{347, 260};
+
+// The line the run appends when it reaches its end.
+inline constexpr Cp1251Literal kEndMessage = U"ДЛЯ ПРОДОЛЖЕНИЯ ШЁЛКНИ ТУТ";
+
 // What the run window gives the machine and the run cycle. The Qt window implements it,
 // zuro-run implements it for a terminal, and the tests record through it. All texts are
 // Windows-1251 bytes, as the program lines are.
@@ -22,6 +30,10 @@ public:
     // The output area.
     virtual void appendLine(std::string_view line) = 0;
     virtual void clearOutput() = 0;
+
+    // The end of the run shows in the output area; a terminal that streams the program's
+    // output leaves it out.
+    virtual void appendEndMessage() { appendLine(kEndMessage.view()); }
 
     // The input panel: shown with the prompt as its caption, hidden after an answer.
     virtual void showInput(std::string_view prompt) = 0;

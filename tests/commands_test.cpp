@@ -52,7 +52,7 @@ protected:
 
     // The failure's message, or nothing when the step succeeded.
     std::optional<std::string> step(int32_t counter, int32_t akk) {
-        machine->PAMYAT[0] = counter;
+        machine->lineCounter() = counter;
         machine->AKK = akk;
         try {
             KOMMAND(*machine, window);
@@ -419,82 +419,19 @@ TEST(ProgramLoop, JumpBackRepeatsForever) {
 }
 
 // The step written the plain way: the sixteen tests in table order, the command field read
-// afresh before each one. The machine's step finds the matching command faster; over many
-// random programs both must leave the same machine and the same window behind.
+// afresh before each one, and the same effects. The machine's step finds the matching
+// command by a quicker lookup; over many random programs both must leave the same machine
+// and the same window behind.
 void plainTests(Machine& m, RunWindow& window, int count);
 
-void plainPerform(int command, Machine& m, RunWindow& window) {
-    int32_t& counter = m.PAMYAT[0];
-    const int32_t c = counter;
-    const auto u = [](int32_t v) { return static_cast<uint32_t>(v); };
-    switch (command) {
-    case 0:
-        counter = static_cast<int32_t>(u(counter) - u(m.ZNACH(c)));
-        break;
-    case 1:
-        counter = static_cast<int32_t>(u(counter) + u(m.ZNACH(c)));
-        break;
-    case 2:
-        m.AKK = static_cast<int32_t>(m.random(u(m.AKK)) + 1u);
-        break;
-    case 3:
-        m.AKK = static_cast<int32_t>(u(m.AKK) + u(m.ZNACH(c)));
-        break;
-    case 4:
-        m.AKK = static_cast<int32_t>(u(m.AKK) - u(m.ZNACH(c)));
-        break;
-    case 5:
-        m.AKK = static_cast<int32_t>(u(m.AKK) * u(m.ZNACH(c)));
-        break;
-    case 6: {
-        const int32_t v = m.ZNACH(c);
-        if (v == 0)
-            throw ZuroError("Division by zero");
-        if (v == -1 && m.AKK == INT32_MIN)
-            throw ZuroError("Integer overflow");
-        m.AKK /= v;
-        break;
-    }
-    case 7:
-        break;
-    case 8:
-        window.appendLine(m.TEKST(c, 5));
-        break;
-    case 9:
-        m.AKK = m.ZNACH(c);
-        break;
-    case 10:
-        m.cell(m.ZNACH(c)) = m.AKK;
-        break;
-    case 11:
-        m.AKK = 0;
-        break;
-    case 12:
-        window.clearOutput();
-        break;
-    case 13:
-        window.appendLine(integerToText(m.AKK));
-        break;
-    case 14:
-        window.showInput(m.TEKST(c, 5));
-        window.setTimerEnabled(false);
-        break;
-    case 15:
-        if (m.ZNACH(c) == m.AKK) {
-            counter = static_cast<int32_t>(u(counter) + 1);
-        } else {
-            counter = static_cast<int32_t>(u(counter) + 1);
-            plainTests(m, window, kCommandCount - 1);
-            counter = static_cast<int32_t>(u(counter) + 1);
-        }
-        break;
-    }
+void plainSubStep(Machine& m, RunWindow& window) {
+    plainTests(m, window, kCommandCount - 1);
 }
 
 void plainTests(Machine& m, RunWindow& window, int count) {
     for (int i = 0; i < count; ++i) {
-        if (m.KOD(m.PAMYAT[0]) == kCommandNames[i].view())
-            plainPerform(i, m, window);
+        if (m.KOD(m.lineCounter()) == kCommandNames[i].view())
+            performCommand(static_cast<Command>(i), m, window, plainSubStep);
     }
 }
 
@@ -537,7 +474,7 @@ TEST(StepEquivalence, SameResultsAsTheStepWrittenThePlainWay) {
         fast->randomState = plain->randomState = static_cast<uint32_t>(random());
         int32_t next = 1;
         for (int steps = 0; steps < 40; ++steps) {
-            fast->PAMYAT[0] = plain->PAMYAT[0] = next;
+            fast->lineCounter() = plain->lineCounter() = next;
             std::string fastFailure;
             std::string plainFailure;
             try {
@@ -557,8 +494,8 @@ TEST(StepEquivalence, SameResultsAsTheStepWrittenThePlainWay) {
                 ASSERT_EQ(fast->PAMYAT[i], plain->PAMYAT[i]) << "cell " << i;
             ASSERT_EQ(fastWindow.events, plainWindow.events) << "program " << program;
             failures += !fastFailure.empty();
-            moves += fast->PAMYAT[0] != next;
-            next = fast->PAMYAT[0] + 1;
+            moves += fast->lineCounter() != next;
+            next = fast->lineCounter() + 1;
             if (next < 1 || next > kLines)
                 next = 1;
         }

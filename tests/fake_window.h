@@ -1,9 +1,10 @@
 #pragma once
 
-// A run window for tests: it keeps the output area, the input panel, the entry field and
-// the timer as plain members, and records every operation the machine and the run cycle
-// perform on it, in order, so a test can check both what the window shows and how it got
-// there.
+// The one run window of the tests, the fuzzers and the benchmarks: it keeps the output
+// area, the input panel, the entry field and the timer as plain members, and records every
+// operation the machine and the run cycle perform on it, in order, so a test can check
+// both what the window shows and how it got there. A benchmark or the allocation test
+// turns the record and the output off, and the window then costs nothing per step.
 
 #include "cp1251.h"
 #include "run_window.h"
@@ -12,6 +13,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zuro::testing {
@@ -37,17 +39,24 @@ inline std::vector<std::string> utf8Lines(const std::vector<std::string>& cp1251
 
 class RecordingWindow : public RunWindow {
 public:
-    // Every operation, in UTF-8: "append TEXT", "clear", "show PROMPT", "hide",
+    RecordingWindow() = default;
+    explicit RecordingWindow(std::vector<std::string> program) : editor(std::move(program)) {}
+
+    // Every operation, in UTF-8: "append TEXT", "end", "clear", "show PROMPT", "hide",
     // "entry TEXT", "timer on", "timer off", "move LEFT,TOP", "close".
     std::vector<std::string> events;
+    bool recording = true;
 
     std::vector<std::string> output; // the output area's lines, Windows-1251
+    bool keepingOutput = true;       // when false, appended lines are only counted
+    std::size_t appendedLines = 0;
+
     bool panelVisible = false;
     std::string prompt; // the panel's caption, Windows-1251
     std::string entry;  // the entry field, Windows-1251
     bool timer = false;
     std::vector<std::string> editor; // the editor's displayed lines, Windows-1251
-    ScreenPoint editorAt{347, 260};
+    ScreenPoint editorAt = kEditorDesignPlace;
     ScreenPoint position{464, 176};
     bool closed = false;
     std::function<void()> onClose; // what the real window's close handler would run
@@ -56,44 +65,71 @@ public:
     std::vector<std::string> outputUtf8() const { return utf8Lines(output); }
 
     void appendLine(std::string_view line) override {
-        output.emplace_back(line);
-        events.push_back("append " + cp1251ToUtf8(line));
+        keep(line);
+        record("append ", line);
+    }
+    void appendEndMessage() override {
+        keep(kEndMessage.view());
+        record("end");
     }
     void clearOutput() override {
         output.clear();
-        events.push_back("clear");
+        record("clear");
     }
     void showInput(std::string_view caption) override {
         panelVisible = true;
         prompt = caption;
-        events.push_back("show " + cp1251ToUtf8(caption));
+        record("show ", caption);
     }
     void hideInput() override {
         panelVisible = false;
-        events.push_back("hide");
+        record("hide");
     }
     bool inputVisible() const override { return panelVisible; }
     std::string entryText() const override { return entry; }
     void setEntryText(std::string_view text) override {
         entry = text;
-        events.push_back("entry " + cp1251ToUtf8(text));
+        record("entry ", text);
     }
     void setTimerEnabled(bool enabled) override {
         timer = enabled;
-        events.push_back(enabled ? "timer on" : "timer off");
+        record(enabled ? "timer on" : "timer off");
     }
     bool timerEnabled() const override { return timer; }
     std::vector<std::string> editorLines() const override { return editor; }
     ScreenPoint editorPosition() const override { return editorAt; }
     void moveTo(ScreenPoint to) override {
         position = to;
-        events.push_back("move " + std::to_string(to.left) + "," + std::to_string(to.top));
+        record("move " + std::to_string(to.left) + "," + std::to_string(to.top));
     }
     void close() override {
         closed = true;
-        events.push_back("close");
+        record("close");
         if (onClose)
             onClose();
+    }
+
+private:
+    void keep(std::string_view line) {
+        ++appendedLines;
+        if (keepingOutput)
+            output.emplace_back(line);
+    }
+    void record(std::string_view what, std::string_view cp1251Text = {}) {
+        if (recording)
+            events.push_back(std::string(what) + cp1251ToUtf8(cp1251Text));
+    }
+};
+
+// Neither records nor keeps the output, so it costs a step nothing: for the benchmarks and
+// for counting allocations.
+struct QuietWindow : RecordingWindow {
+    explicit QuietWindow(std::vector<std::string> program = {})
+        : RecordingWindow(std::move(program)) {
+        recording = false;
+        keepingOutput = false;
+        // The caption's room is made beforehand, so a prompt stored costs nothing either.
+        prompt.reserve(1024);
     }
 };
 

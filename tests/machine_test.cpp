@@ -84,7 +84,7 @@ protected:
 TEST_P(Znach, ReadsTheOperand) {
     const Operand& operand = GetParam();
     machine->PROG[9] = cp(operand.line);
-    machine->PAMYAT[0] = 9;
+    machine->lineCounter() = 9;
     machine->PAMYAT[3] = 33;
     machine->PAMYAT[31] = 17;
     machine->PAMYAT[kCellCount - 1] = -5;

@@ -69,7 +69,7 @@ TEST_F(Run, NotRunningBeforeTheFirstStart) {
 
 TEST_F(Run, StartPlacesTheWindowClearsStartsTheTimerAndLoads) {
     machine->AKK = 5;
-    machine->PAMYAT[0] = 9;
+    machine->lineCounter() = 9;
     machine->PAMYAT[3] = 4;
     machine->PROG[4] = cp("ПСТ stale");
     machine->PROG[5] = cp("ПСТ above");
@@ -100,7 +100,7 @@ TEST_F(Run, TypicalRunPrintsThenEndsWithTheMessage) {
     EXPECT_EQ(cycle.state(), RunState::Running);
     window.events.clear();
     ticks(1);
-    EXPECT_EQ(window.events, (Lines{"timer off", "append " + kEnd}));
+    EXPECT_EQ(window.events, (Lines{"timer off", "end"}));
     EXPECT_EQ(window.outputUtf8(), (Lines{"42", kEnd}));
     EXPECT_EQ(cycle.state(), RunState::Ended);
     EXPECT_EQ(machine->lineCounter(), 3);
@@ -222,14 +222,47 @@ TEST_F(Run, FailedStepIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(window.outputUtf8(), (Lines{"a", "b"}));
 }
 
-TEST_F(Run, CloseRequestStopsTheRunMidway) {
+TEST_F(Run, ClosingStopsTheRunMidway) {
     window.setEditor({"ПСТ a", "ПСТ b", "ПСТ c"});
     cycle.runStart();
     ticks(1);
     window.events.clear();
-    cycle.closeRequest();
+    window.close();
     EXPECT_EQ(window.events, (Lines{"close", "timer off"}));
     EXPECT_EQ(cycle.state(), RunState::NotRunning);
+}
+
+// Each step is counted and its line noted before it runs; the limit stops the run at the
+// tick that would perform one step more, with nothing of that step done: how zuro-run
+// limits, traces and reports steps.
+TEST_F(Run, StepsAreCountedTracedAndLimited) {
+    window.setEditor({"ПСТ a", "ВВХ 1", "ПСТ never"});
+    std::vector<int32_t> traced;
+    cycle.setBeforeStep([&] { traced.push_back(machine->lineCounter()); });
+    cycle.setStepLimit(3);
+    cycle.runStart();
+    EXPECT_EQ(cycle.tick(), TickResult::Stepped);
+    EXPECT_EQ(cycle.tick(), TickResult::Stepped);
+    EXPECT_EQ(cycle.stepLine(), 2) << "the line the step started on, not where it jumped";
+    EXPECT_EQ(cycle.tick(), TickResult::Stepped);
+    EXPECT_EQ(cycle.tick(), TickResult::Limited);
+    EXPECT_EQ(cycle.steps(), 3u);
+    EXPECT_EQ(traced, (std::vector<int32_t>{1, 2, 2}));
+    EXPECT_EQ(window.outputUtf8(), (Lines{"a", "a", "a"}));
+    EXPECT_EQ(cycle.state(), RunState::NotRunning);
+
+    cycle.runStart();
+    EXPECT_EQ(cycle.steps(), 0u) << "a run start counts afresh";
+    ticks(3);
+    EXPECT_EQ(cycle.tick(), TickResult::Limited);
+}
+
+TEST_F(Run, TheTickAtTheEndSaysSo) {
+    window.setEditor({"ПСТ a"});
+    cycle.runStart();
+    EXPECT_EQ(cycle.tick(), TickResult::Stepped);
+    EXPECT_EQ(cycle.tick(), TickResult::Ended);
+    EXPECT_EQ(window.outputUtf8(), (Lines{"a", kEnd}));
 }
 
 TEST_F(Run, ClosingWhileWaitingKeepsPanelAndEntryForTheNextRun) {

@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "cp1251.h"
+#include "fake_window.h"
 #include "machine.h"
 #include "run_cycle.h"
 #include "run_window.h"
@@ -45,32 +46,6 @@ void operator delete[](void* block, std::size_t) noexcept {
 namespace zuro {
 namespace {
 
-class DroppingWindow : public RunWindow {
-public:
-    explicit DroppingWindow(std::vector<std::string> program) : program_(std::move(program)) {}
-    void appendLine(std::string_view line) override { appended_ += line.size() + 1; }
-    void clearOutput() override {}
-    void showInput(std::string_view) override { panel_ = true; }
-    void hideInput() override { panel_ = false; }
-    bool inputVisible() const override { return panel_; }
-    std::string entryText() const override { return {}; }
-    void setEntryText(std::string_view) override {}
-    void setTimerEnabled(bool enabled) override { timer_ = enabled; }
-    bool timerEnabled() const override { return timer_; }
-    std::vector<std::string> editorLines() const override { return program_; }
-    ScreenPoint editorPosition() const override { return {}; }
-    void moveTo(ScreenPoint) override {}
-    void close() override {}
-
-    std::size_t appended() const { return appended_; }
-
-private:
-    std::vector<std::string> program_;
-    std::size_t appended_ = 0;
-    bool panel_ = false;
-    bool timer_ = false;
-};
-
 TEST(StepAllocation, StepsAllocateNothing) {
     const std::string pad(40, ' '); // long operands: a copied line would need the heap
     std::vector<std::string> program;
@@ -91,7 +66,7 @@ TEST(StepAllocation, StepsAllocateNothing) {
     program.push_back(utf8ToCp1251("ВВХ 29"));
 
     auto machine = std::make_unique<Machine>();
-    DroppingWindow window(program);
+    testing::QuietWindow window(program);
     RunCycle cycle(*machine, window, [] { return 99u; });
     cycle.runStart();
 
@@ -100,13 +75,12 @@ TEST(StepAllocation, StepsAllocateNothing) {
     for (; steps < 20000; ++steps) {
         if (!window.timerEnabled())
             window.setTimerEnabled(true); // the answer to "ВВД", without the entry field
-        ASSERT_TRUE(cycle.advanceCounter()) << "the program loops without ending";
-        cycle.performStep();
+        ASSERT_EQ(cycle.tick(), TickResult::Stepped) << "the program loops without ending";
     }
     const long after = allocations.load();
 
     EXPECT_EQ(after - before, 0) << "allocations in " << steps << " steps";
-    EXPECT_GT(window.appended(), 1000u);
+    EXPECT_GT(window.appendedLines, 1000u);
 }
 
 // The counter itself works: a copy of a long line is seen.

@@ -10,8 +10,8 @@
 namespace zuro {
 
 // A run window without a screen: the program, the input panel, the entry field and the
-// timer are plain members, and appended lines go nowhere. zuro-run, the benchmarks and the
-// fuzzers build on it and override what they want to see of the output.
+// timer are plain members, and appended lines go nowhere. The terminal's window builds on
+// it and says what becomes of the output.
 class HeadlessWindow : public RunWindow {
 public:
     HeadlessWindow() = default;
@@ -33,7 +33,7 @@ public:
     void setTimerEnabled(bool enabled) override { timerEnabled_ = enabled; }
     bool timerEnabled() const override { return timerEnabled_; }
     std::vector<std::string> editorLines() const override { return program_; }
-    ScreenPoint editorPosition() const override { return {347, 260}; }
+    ScreenPoint editorPosition() const override { return kEditorDesignPlace; }
     void moveTo(ScreenPoint) override {}
     void close() override { timerEnabled_ = false; }
 
