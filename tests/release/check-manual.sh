@@ -12,6 +12,12 @@
 # "НА ЭКРАНЕ, НАПРИМЕР:" marks an output that depends on the random generator: some seed
 # must reproduce it exactly.
 #
+# The help is read in a small viewer with no search and no links, so the layout is checked
+# too: every paragraph fits about one screen, the table of contents matches the section
+# headings, section references point at sections that exist, and every exercise has its
+# answer. An example without an error window holds only comments and well-formed command
+# lines, short enough not to wrap in the editor: learners copy them as they stand.
+#
 # Usage: check-manual.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
@@ -60,6 +66,11 @@ done
 [ -f "$work/2.TXT.utf8" ] || { echo "$failures failure(s)" >&2; exit 1; }
 tr -d '\r' <"$work/2.TXT.utf8" >"$work/help.txt"
 
+# Lengths below are counted in characters, not bytes.
+export LC_ALL=C.UTF-8
+probe=ЖЖ
+[ "${#probe}" -eq 2 ] || { fail "no UTF-8 locale (C.UTF-8) to count characters in"; exit 1; }
+
 # --- Every command is described ----------------------------------------------------------
 # The command names as the interpreter knows them, in its test order.
 mapfile -t commands < <(sed -n '/kCommandNames/,/};/p' "$source/interpreter/commands.h" |
@@ -74,14 +85,120 @@ order=$(IFS=,; echo "${commands[*]}")
 order=${order//,/, }
 grep -qF "$order." "$work/help.txt" || fail "2.TXT does not list the test order: $order"
 
+# --- Layout for the viewer ----------------------------------------------------------------
+# About 300 characters fill one screen of the viewer (473 x 233 px, Arial 21 px).
+max_paragraph=300
+mapfile -t help_lines <"$work/help.txt"
+for i in "${!help_lines[@]}"; do
+    line=${help_lines[i]}
+    [ "${#line}" -le "$max_paragraph" ] ||
+        fail "2.TXT line $((i + 1)) is a paragraph of ${#line} characters, more than $max_paragraph: ${line:0:40}..."
+done
+
+# The table of contents: the lines after СОДЕРЖАНИЕ up to a blank line, numbered 1, 2, ...
+# Each entry has a heading of its own, the same text on a line after a blank line; every
+# such heading (a numbered line in capitals) is in the table.
+toc=()
+in_toc=no
+for line in "${help_lines[@]}"; do
+    if [ "$in_toc" = yes ]; then
+        [ -n "$line" ] || break
+        toc+=("$line")
+    elif [ "$line" = СОДЕРЖАНИЕ ]; then
+        in_toc=yes
+    fi
+done
+[ "${#toc[@]}" -gt 0 ] || fail "2.TXT has no table of contents (СОДЕРЖАНИЕ)"
+for i in "${!toc[@]}"; do
+    [[ ${toc[i]} == "$((i + 1)). "* ]] || fail "table of contents entry $((i + 1)) is '${toc[i]}'"
+done
+headings=()
+previous=""
+for line in "${help_lines[@]}"; do
+    if [ -z "$previous" ] && [[ $line =~ ^[0-9]+\.\  ]] && [ "${line^^}" = "$line" ]; then
+        headings+=("$line")
+    fi
+    previous=$line
+done
+for entry in "${toc[@]}"; do
+    found=no
+    for heading in "${headings[@]}"; do
+        [ "$heading" = "$entry" ] && found=yes
+    done
+    [ "$found" = yes ] || fail "table of contents entry '$entry' has no section heading"
+done
+for heading in "${headings[@]}"; do
+    found=no
+    for entry in "${toc[@]}"; do
+        [ "$heading" = "$entry" ] && found=yes
+    done
+    [ "$found" = yes ] || fail "section heading '$heading' is not in the table of contents"
+done
+# "раздел 6", "разделе 11", "разделы 1–6": every number must be a section.
+while read -r number; do
+    ((number >= 1 && number <= ${#toc[@]})) ||
+        fail "2.TXT refers to section $number, which does not exist"
+done < <(grep -oiE 'раздел(а|е|ы|у|ом|ах)? [0-9]+(–[0-9]+)?' "$work/help.txt" | grep -oE '[0-9]+')
+
+# Exercises "Упражнение 4.2." and answers "Ответ 4.2." pair up, in a section that exists.
+mapfile -t exercises < <(grep -oE '^Упражнение [0-9]+\.[0-9]+\.' "$work/help.txt" | sed 's/^Упражнение //; s/\.$//')
+mapfile -t solutions < <(grep -oE '^Ответ [0-9]+\.[0-9]+\.' "$work/help.txt" | sed 's/^Ответ //; s/\.$//')
+[ "${#exercises[@]}" -gt 0 ] || fail "2.TXT has no exercises"
+for number in "${exercises[@]}"; do
+    printf '%s\n' "${solutions[@]}" | grep -qxF "$number" || fail "exercise $number has no answer"
+    section=${number%%.*}
+    ((section >= 1 && section <= ${#toc[@]})) ||
+        fail "exercise $number is numbered after no section"
+done
+for number in "${solutions[@]}"; do
+    printf '%s\n' "${exercises[@]}" | grep -qxF "$number" || fail "answer $number answers no exercise"
+done
+[ -z "$(printf '%s\n' "${exercises[@]}" | sort | uniq -d)" ] || fail "2.TXT numbers two exercises alike"
+[ -z "$(printf '%s\n' "${solutions[@]}" | sort | uniq -d)" ] || fail "2.TXT numbers two answers alike"
+
 # --- The examples ------------------------------------------------------------------------
 [ -x "$runner" ] || { fail "no zuro-run at $runner"; echo "$failures failure(s)" >&2; exit 1; }
+
+# What a well-formed line of an example looks like: a name alone for the commands without
+# operand, a name, one space and text for the text commands, a name, one space and a
+# number or a cell for the rest.
+without_operand=" РАЗ НОН ОЧТ ОЧС ВЫВ "
+with_text=" ПСТ ВВД "
+for name in ${without_operand} ${with_text}; do
+    printf '%s\n' "${commands[@]}" | grep -qxF "$name" || fail "the checker's command $name is not a command"
+done
+number_operand='^№?[+-]?([0-9]+|(\$|0[xX]|[xX])[0-9A-Fa-f]+)$'
+max_program_line=30 # wider lines wrap in the editor and then run as two lines
+# Prints why an example line is not a correct program line, or nothing when it is one.
+line_fault() {
+    local line=$1 name=${1:0:3} operand=${1:4}
+    [ "${#line}" -le "$max_program_line" ] || { echo "longer than $max_program_line characters"; return; }
+    [[ $line == \** ]] && return
+    printf '%s\n' "${commands[@]}" | grep -qxF "$name" || { echo "names no command"; return; }
+    if [[ $without_operand == *" $name "* ]]; then
+        [ "$line" = "$name" ] || echo "has text after a command without operand"
+    elif [ "${line:3:1}" != " " ]; then
+        echo "has no space after the command's name"
+    elif [[ $with_text == *" $name "* ]]; then
+        [ -n "$operand" ] || echo "has no text"
+    else
+        [[ $operand =~ $number_operand ]] || echo "has an operand that is not a number"
+    fi
+}
 
 examples=0
 # Runs one example; its parts are in the globals below.
 run_example() {
     local program=$work/example.ZUR
     examples=$((examples + 1))
+    if [ ${#error_lines[@]} -eq 0 ]; then
+        local program_line fault
+        for program_line in "${program_lines[@]}"; do
+            fault=$(line_fault "$program_line")
+            [ -z "$fault" ] ||
+                fail "example '$header' (line $header_line) shows no error, but its line '$program_line' $fault"
+        done
+    fi
     # The lines as the editor would save them: Windows-1251, CR LF between lines.
     printf '%s\r\n' "${program_lines[@]}" | head -c -2 | iconv -f utf-8 -t cp1251 >"$program"
     local expected
