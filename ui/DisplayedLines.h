@@ -32,8 +32,6 @@ public:
     // The same through a full text layout, without the shortcut for lines that fit.
     std::vector<TextRange> layOut(const QString& line) const;
 
-    qreal lineWidth() const { return lineWidth_; }
-
 private:
     bool fitsOnOneLine(const QString& line) const;
     qreal advance(QChar c) const;

@@ -6,47 +6,29 @@
 #include <QMessageBox>
 #include <QPointer>
 
-namespace {
-
-class MessageErrorBox : public ErrorBox {
-public:
-    void show(const QString& text) override {
-        QPointer<QWidget> previous = QApplication::activeWindow();
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("ЗУРО"), text, QMessageBox::Ok);
-        box.setWindowModality(Qt::ApplicationModal);
-        box.exec();
-        if (previous)
-            previous->activateWindow();
-    }
-};
-
-ErrorBox* injectedBox = nullptr;
-bool boxOpen = false;
-
-} // namespace
-
-void setErrorBox(ErrorBox* box) {
-    injectedBox = box;
-}
-
-void reportFailure(const std::exception& failure) {
-    static MessageErrorBox messageBox;
-    ErrorBox& box = injectedBox ? *injectedBox : messageBox;
+void ErrorBox::report(const std::exception& failure) {
     const auto* zuroError = dynamic_cast<const zuro::ZuroError*>(&failure);
     const QString text = QString::fromStdString(
         zuro::errorBoxText(zuroError ? zuroError->message() : failure.what()));
-    // Reset however show() ends: a flag left set would pause every later run for good.
+    // Reset however show() ends: a flag left set would pause every later run for good. A
+    // box reported while another is open leaves the flag to the outer one.
     struct OpenWhileInScope {
-        bool outer = !boxOpen;
-        OpenWhileInScope() { boxOpen = true; }
+        bool& open;
+        bool outer = !open;
+        explicit OpenWhileInScope(bool& flag) : open(flag) { open = true; }
         ~OpenWhileInScope() {
             if (outer)
-                boxOpen = false;
+                open = false;
         }
-    } open;
-    box.show(text);
+    } openWhileShown(open_);
+    show(text);
 }
 
-bool errorBoxOpen() {
-    return boxOpen;
+void MessageErrorBox::show(const QString& text) {
+    QPointer<QWidget> previous = QApplication::activeWindow();
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("ЗУРО"), text, QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    if (previous)
+        previous->activateWindow();
 }

@@ -4,32 +4,40 @@
 
 #include <exception>
 
-// The application's one way of telling the user about a failure: a box with the stop icon,
-// the title "ЗУРО" and one OK button, modal for both windows.
+// The application's one way of telling the user about a failure. The application has one
+// box, which both windows report to; tests put a recording box in its place.
 class ErrorBox {
 public:
     virtual ~ErrorBox() = default;
 
+    // Shows a failure's message with the final full stop rule applied, and returns once the
+    // user has closed the box. While it is open, isOpen() is true and the run window
+    // performs no ticks: a box opened by another handler, such as a rejected answer with
+    // the timer already on, would otherwise have the run go on stepping, and failing,
+    // behind it.
+    void report(const std::exception& failure);
+    bool isOpen() const { return open_; }
+
+protected:
     // Shows the text and returns once the user has closed the box.
     virtual void show(const QString& text) = 0;
+
+private:
+    bool open_ = false;
 };
 
-// Replaces the box, so tests can record failures instead of blocking on a dialog; nullptr
-// brings back the real message box.
-void setErrorBox(ErrorBox* box);
-
-// Shows a failure's message with the final full stop rule applied. While the box is open,
-// errorBoxOpen() is true and the run window performs no ticks: a box opened by another
-// handler, such as a rejected answer with the timer already on, would otherwise have the
-// run go on stepping, and failing, behind it.
-void reportFailure(const std::exception& failure);
-bool errorBoxOpen();
+// The box the user sees: the stop icon, the title "ЗУРО" and one OK button, modal for both
+// windows.
+class MessageErrorBox : public ErrorBox {
+protected:
+    void show(const QString& text) override;
+};
 
 // Runs an event handler; a failure escaping it ends the handler there and is reported.
-template <typename Handler> void reportingFailures(Handler&& handler) {
+template <typename Handler> void reportingFailures(ErrorBox& box, Handler&& handler) {
     try {
         handler();
     } catch (const std::exception& failure) {
-        reportFailure(failure);
+        box.report(failure);
     }
 }

@@ -1,18 +1,17 @@
 #include "StartUp.h"
 
-#include "Unit1.h"
-#include "Unit2.h"
-
 #include <QApplication>
 
-void startApplication() {
+void setUpApplication() {
     QApplication::setApplicationName(QStringLiteral("zuro"));
     QApplication::setApplicationDisplayName(QStringLiteral("ЗУРО"));
     // Lets the desktop match the windows to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.zuro.Zuro"));
-    QApplication::setWindowIcon(TForm1::applicationIcon());
-    Form1 = new TForm1;
-    Form2 = new TForm2(Form1);
-    Form1->setRunWindow(Form2);
-    Form1->show();
+    QApplication::setWindowIcon(EditorWindow::applicationIcon());
+}
+
+ApplicationWindows::ApplicationWindows(zuro::Machine& machine, ErrorBox& errorBox)
+    : editor(errorBox), runWindow(editor, machine, errorBox) {
+    editor.setRunWindow(&runWindow);
+    editor.show();
 }

@@ -1,8 +1,7 @@
 #include "TextAreas.h"
 
-#include "TextLabel.h"
-
 #include "Cp1251Text.h"
+#include "Fonts.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>

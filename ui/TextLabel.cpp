@@ -33,10 +33,3 @@ void TextLabel::mouseReleaseEvent(QMouseEvent* event) {
     if (clickRule_.release(*event, rect()))
         emit clicked();
 }
-
-QFont arialFont(int pixelHeight) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixelHeight);
-    font.setStyleStrategy(QFont::PreferAntialias);
-    return font;
-}

@@ -29,7 +29,3 @@ protected:
 private:
     ClickRule clickRule_;
 };
-
-// The font "Arial" at a character height in pixels. fontconfig maps Arial to Liberation
-// Sans, which has Arial's metrics.
-QFont arialFont(int pixelHeight);

@@ -2,9 +2,11 @@
 // run start does, and reading the lines alone for texts of short and of wrapping lines.
 
 #include "DisplayedLines.h"
+#include "EditorWindow.h"
+#include "ErrorBox.h"
 #include "TextAreas.h"
-#include "Unit1.h"
 #include "cp1251.h"
+#include "window_controls.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -80,7 +82,8 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    TForm1 form;
+    MessageErrorBox errorBox;
+    EditorWindow form(errorBox);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
@@ -107,7 +110,7 @@ int main(int argc, char** argv) {
     print("  displayed lines only", measure([&] { count = form.editorLines().size(); }),
           "target well under 100");
 
-    form.Memo1->setPlainText(wrappingText());
+    EditorControls(form).programText->setPlainText(wrappingText());
     const Figure wrapped = measure([&] { count = form.editorLines().size(); });
     std::printf("%d lines that each wrap: %zu displayed lines\n", kLines, count);
     print("  displayed lines, every line laid out", wrapped, "");

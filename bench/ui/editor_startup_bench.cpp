@@ -6,8 +6,10 @@
 // start of the child to that paint (loading the libraries included), the time inside the
 // child from main() to the paint, and the child's peak resident memory after a short idle.
 
+#include "ErrorBox.h"
 #include "StartUp.h"
-#include "Unit1.h"
+
+#include "machine.h"
 
 #include "process_memory.h"
 
@@ -45,7 +47,7 @@ long peakResidentKilobytes() {
 class FirstPaint : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && at == 0 && Form1 && watched == Form1)
+        if (event->type() == QEvent::Paint && at == 0 && qobject_cast<EditorWindow*>(watched))
             at = monotonicNanoseconds();
         return QObject::eventFilter(watched, event);
     }
@@ -57,7 +59,10 @@ int child(int argc, char** argv, long long mainStart) {
     QApplication application(argc, argv);
     FirstPaint firstPaint;
     application.installEventFilter(&firstPaint);
-    startApplication();
+    setUpApplication();
+    zuro::Machine machine;
+    MessageErrorBox errorBox;
+    ApplicationWindows windows(machine, errorBox);
     while (firstPaint.at == 0)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const long long painted = firstPaint.at;
@@ -66,7 +71,6 @@ int child(int argc, char** argv, long long mainStart) {
     QTimer::singleShot(500, &application, &QApplication::quit);
     QApplication::exec();
     std::printf("%lld %lld %ld\n", painted, painted - mainStart, peakResidentKilobytes());
-    delete Form1;
     return 0;
 }
 

@@ -16,11 +16,12 @@
 // event queue, the way the window system delivers one, counting the steps performed
 // between the click's arrival and the window being hidden.
 
+#include "ErrorBox.h"
 #include "OutputArea.h"
+#include "StartUp.h"
 #include "TextAreas.h"
 #include "TextLabel.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "window_controls.h"
 
 #include "machine.h"
 
@@ -49,8 +50,8 @@ long hwmKb() {
     return statusKilobytes("VmHWM:");
 }
 
-long outputLines() {
-    return Form2->Memo1->document()->blockCount();
+long outputLines(const RunControls& run) {
+    return run.outputArea->document()->blockCount();
 }
 
 double ms(qint64 nanoseconds) {
@@ -68,23 +69,24 @@ struct StepCounter {
     QElapsedTimer clock;
     QMetaObject::Connection connection;
 
-    StepCounter() {
+    explicit StepCounter(const RunWindowWidget& window) {
         clock.start();
-        connection = QObject::connect(Form2->Timer1, &QTimer::timeout, [this] {
-            if (!Form2->timerEnabled())
-                return;
-            ++steps;
-            const qint64 now = clock.nsecsElapsed();
-            if (lastStepNs >= 0) {
-                const qint64 gap = now - lastStepNs;
-                longestGapNs = std::max(longestGapNs, gap);
-                if (gap > 5'000'000)
-                    ++gapsOver5ms;
-            }
-            lastStepNs = now;
-            if (steps == 1 && onFirstStep)
-                onFirstStep();
-        });
+        connection =
+            QObject::connect(RunControls(window).stepTimer, &QTimer::timeout, [this, &window] {
+                if (!window.timerEnabled())
+                    return;
+                ++steps;
+                const qint64 now = clock.nsecsElapsed();
+                if (lastStepNs >= 0) {
+                    const qint64 gap = now - lastStepNs;
+                    longestGapNs = std::max(longestGapNs, gap);
+                    if (gap > 5'000'000)
+                        ++gapsOver5ms;
+                }
+                lastStepNs = now;
+                if (steps == 1 && onFirstStep)
+                    onFirstStep();
+            });
     }
     ~StepCounter() { QObject::disconnect(connection); }
 
@@ -96,28 +98,26 @@ struct StepCounter {
 
 // Notes when the run window is hidden, and how many steps had been performed by then.
 struct HideWatch : QObject {
+    RunWindowWidget& window;
     const StepCounter& counter;
     const QElapsedTimer& clock;
     qint64 hiddenAtNs = -1;
     long stepsAtHide = -1;
 
-    HideWatch(const StepCounter& c, const QElapsedTimer& k) : counter(c), clock(k) {
-        Form2->installEventFilter(this);
+    HideWatch(RunWindowWidget& w, const StepCounter& c, const QElapsedTimer& k)
+        : window(w), counter(c), clock(k) {
+        window.installEventFilter(this);
     }
-    ~HideWatch() override { Form2->removeEventFilter(this); }
+    ~HideWatch() override { window.removeEventFilter(this); }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == Form2 && event->type() == QEvent::Hide && hiddenAtNs < 0) {
+        if (watched == &window && event->type() == QEvent::Hide && hiddenAtNs < 0) {
             hiddenAtNs = clock.nsecsElapsed();
             stepsAtHide = counter.steps;
         }
         return false;
     }
 };
-
-void clickRun() {
-    QTest::mouseClick(Form1->Label7, Qt::LeftButton);
-}
 
 const QPoint kClickPoint(40, 40);
 
@@ -134,13 +134,18 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    Form1 = new TForm1;
-    Form2 = new TForm2(Form1);
-    Form1->setRunWindow(Form2);
-    Form1->show();
+    zuro::Machine machine;
+    MessageErrorBox errorBox;
+    ApplicationWindows windows(machine, errorBox);
+    RunWindowWidget& window = windows.runWindow;
+    const RunControls run(window);
+    // The click on "ЗАПУСК", which returns once the run window has been closed.
+    const auto clickRun = [&] {
+        QTest::mouseClick(EditorControls(windows.editor).runLabel, Qt::LeftButton);
+    };
     // Prints forever: line 3 jumps back to line 1, whose "ПРИ" runs in the same step, and
     // line 2 prints the accumulator; one line every two steps, the numbers 1, 2, 3, ...
-    Form1->Memo1->setPlainText(QStringLiteral("ПРИ 1\nВЫВ\nВВХ 2"));
+    EditorControls(windows.editor).programText->setPlainText(QStringLiteral("ПРИ 1\nВЫВ\nВВХ 2"));
     const long startRss = rssKb();
     const long startHwm = hwmKb();
 
@@ -166,7 +171,7 @@ int main(int argc, char** argv) {
     long stepsAfterClick = -1;
     double worstGapMs = 0;
     {
-        StepCounter counter;
+        StepCounter counter(window);
         QElapsedTimer soakClock;
         QTimer report;
         report.setTimerType(Qt::PreciseTimer);
@@ -181,11 +186,11 @@ int main(int argc, char** argv) {
         };
         QObject::connect(&report, &QTimer::timeout, [&] {
             const double elapsedS = static_cast<double>(soakClock.nsecsElapsed()) / 1e9;
-            const long lines = outputLines();
+            const long lines = outputLines(run);
             const bool last = elapsedS + intervalS / 2 >= durationS;
             worstGapMs = std::max(worstGapMs, ms(counter.longestGapNs));
             std::printf("%8.1f %11ld %10ld %10d %9.0f %10ld %10ld %9.2f %8ld\n", elapsedS,
-                        counter.steps, lines, TForm2::machine().AKK,
+                        counter.steps, lines, machine.AKK,
                         (lines - previousLines) / (elapsedS - previousS), rssKb(), hwmKb(),
                         ms(counter.longestGapNs), counter.gapsOver5ms);
             std::fflush(stdout);
@@ -198,15 +203,15 @@ int main(int argc, char** argv) {
             soakSeconds = elapsedS;
             soakLines = lines;
             soakSteps = counter.steps;
-            soakAccumulator = TForm2::machine().AKK;
+            soakAccumulator = machine.AKK;
             rssAtEnd = rssKb();
             hwmAtEnd = hwmKb();
             clickSteps = counter.steps;
             QElapsedTimer clock;
             clock.start();
-            QTest::mouseClick(Form2->Memo1->viewport(), Qt::LeftButton, {}, kClickPoint);
+            QTest::mouseClick(run.outputArea->viewport(), Qt::LeftButton, {}, kClickPoint);
             closeMs = ms(clock.nsecsElapsed());
-            hiddenByClick = !Form2->isVisible();
+            hiddenByClick = !window.isVisible();
         });
         clickRun();       // returns once the window has been closed
         QTest::qWait(50); // any tick still to come would step now
@@ -222,24 +227,24 @@ int main(int argc, char** argv) {
     long stepsBeforeQueuedClick = -1;
     long stepsAfterQueuedClick = -1;
     {
-        StepCounter counter;
+        StepCounter counter(window);
         QElapsedTimer clock;
-        HideWatch watch(counter, clock);
+        HideWatch watch(window, counter, clock);
         qint64 postedAtNs = -1;
         long stepsAtPost = -1;
         counter.onFirstStep = [&] {
             reopenMs = ms(clock.nsecsElapsed());
-            QTimer::singleShot(0, Form2, [&] {
+            QTimer::singleShot(0, &window, [&] {
                 rssAfterClear = rssKb();
                 QElapsedTimer refill;
                 refill.start();
-                for (long i = outputLines(); i < soakLines; ++i)
-                    Form2->appendLine(std::to_string(i));
+                for (long i = outputLines(run); i < soakLines; ++i)
+                    window.appendLine(std::to_string(i));
                 QCoreApplication::processEvents();
                 refillS = static_cast<double>(refill.nsecsElapsed()) / 1e9;
                 // Let the run settle into its pace again before the click arrives.
-                QTimer::singleShot(200, Form2, [&] {
-                    QWidget* viewport = Form2->Memo1->viewport();
+                QTimer::singleShot(200, &window, [&] {
+                    QWidget* viewport = run.outputArea->viewport();
                     const QPointF local(kClickPoint);
                     const QPointF global(viewport->mapToGlobal(kClickPoint));
                     stepsAtPost = counter.steps;
@@ -286,6 +291,5 @@ int main(int argc, char** argv) {
                 soakLines, queuedCloseMs, stepsBeforeQueuedClick, stepsAfterQueuedClick);
     std::printf("VmHWM after the refill: %ld kB\n", hwmKb());
     std::fflush(stdout);
-    delete Form1;
     return 0;
 }

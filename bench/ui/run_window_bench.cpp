@@ -2,10 +2,11 @@
 // output area takes lines when it already holds 1 000 and 100 000 of them, how soon a
 // click on it closes the window then, and the process's peak memory.
 
+#include "ErrorBox.h"
 #include "OutputArea.h"
+#include "StartUp.h"
 #include "TextAreas.h"
-#include "Unit1.h"
-#include "Unit2.h"
+#include "window_controls.h"
 
 #include "machine.h"
 
@@ -30,30 +31,31 @@ struct StepCounter {
     long steps = 0;
     QMetaObject::Connection connection;
 
-    StepCounter() {
-        connection = QObject::connect(Form2->Timer1, &QTimer::timeout, [this] {
-            if (Form2->timerEnabled())
-                ++steps;
-        });
+    explicit StepCounter(const RunWindowWidget& window) {
+        connection =
+            QObject::connect(RunControls(window).stepTimer, &QTimer::timeout, [this, &window] {
+                if (window.timerEnabled())
+                    ++steps;
+            });
     }
     ~StepCounter() { QObject::disconnect(connection); }
 };
 
 // Runs `inside` in the run window's modal loop once the run has started.
-void whileRunning(const std::function<void()>& inside) {
-    QTimer::singleShot(0, Form2, [&] {
-        if (QTest::qWaitFor([] { return Form2->timerEnabled(); }))
+void whileRunning(RunWindowWidget& window, const std::function<void()>& inside) {
+    QTimer::singleShot(0, &window, [&] {
+        if (QTest::qWaitFor([&] { return window.timerEnabled(); }))
             inside();
-        if (Form2->isVisible())
-            Form2->close();
+        if (window.isVisible())
+            window.close();
     });
-    Form2->ShowModal();
+    window.showModal();
 }
 
 // Lets the run go on for a while in an event loop of its own (QTest::qWait sleeps 10 ms
 // between its rounds, which would cap the ticks); the steps and the milliseconds it took.
-std::pair<long, double> runFor(int milliseconds) {
-    StepCounter counter;
+std::pair<long, double> runFor(const RunWindowWidget& window, int milliseconds) {
+    StepCounter counter(window);
     QElapsedTimer clock;
     clock.start();
     QEventLoop loop;
@@ -62,19 +64,19 @@ std::pair<long, double> runFor(int milliseconds) {
     return {counter.steps, static_cast<double>(clock.nsecsElapsed()) / 1e6};
 }
 
-void fillOutput(int lines) {
-    Form2->clearOutput();
+void fillOutput(RunWindowWidget& window, int lines) {
+    window.clearOutput();
     for (int i = 0; i < lines; ++i)
-        Form2->appendLine(std::to_string(i));
+        window.appendLine(std::to_string(i));
     QCoreApplication::processEvents();
 }
 
 // Appends per second with the window shown and repainted between appends, as in a run.
-double appendRate(int appends) {
+double appendRate(RunWindowWidget& window, int appends) {
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < appends; ++i) {
-        Form2->appendLine("1234567");
+        window.appendLine("1234567");
         QCoreApplication::processEvents();
     }
     return appends / (static_cast<double>(clock.nsecsElapsed()) / 1e9);
@@ -86,33 +88,34 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    Form1 = new TForm1;
-    Form2 = new TForm2(Form1);
-    Form1->setRunWindow(Form2);
-    Form1->show();
+    zuro::Machine machine;
+    MessageErrorBox errorBox;
+    ApplicationWindows windows(machine, errorBox);
+    RunWindowWidget& window = windows.runWindow;
+    const RunControls run(window);
     // Prints the counter and goes back: line 3 jumps to line 1, whose "ПРИ" runs in the
     // same step, then line 2 prints.
-    Form1->Memo1->setPlainText(QStringLiteral("ПРИ 1\nВЫВ\nВВХ 2"));
+    EditorControls(windows.editor).programText->setPlainText(QStringLiteral("ПРИ 1\nВЫВ\nВВХ 2"));
 
     std::printf("run window, offscreen, 1 ms precise timer\n");
-    whileRunning([] {
-        const auto [steps, ms] = runFor(3000);
+    whileRunning(window, [&] {
+        const auto [steps, ms] = runFor(window, 3000);
         std::printf("steps: %ld in %.0f ms: %.0f steps/s, ratio steps/ms %.3f (target >= 0.9)\n",
                     steps, ms, steps * 1000.0 / ms, steps / ms);
         std::printf("output lines after the run: %lld\n",
-                    static_cast<long long>(Form2->Memo1->document()->blockCount()));
+                    static_cast<long long>(run.outputArea->document()->blockCount()));
     });
 
     const long baseHwm = statusKilobytes("VmHWM:");
-    Form2->show();
-    fillOutput(1000);
-    const double rate1k = appendRate(5000);
+    window.show();
+    fillOutput(window, 1000);
+    const double rate1k = appendRate(window, 5000);
     QElapsedTimer fillClock;
     fillClock.start();
-    fillOutput(100000);
+    fillOutput(window, 100000);
     const double fillSeconds = static_cast<double>(fillClock.nsecsElapsed()) / 1e9;
-    const double rate100k = appendRate(5000);
-    Form2->hide();
+    const double rate100k = appendRate(window, 5000);
+    window.hide();
     std::printf("appends/s (shown, repainted after each): %.0f at 1 000 lines, %.0f at 100 000 "
                 "lines, ratio %.3f (target >= 0.8)\n",
                 rate1k, rate100k, rate100k / rate1k);
@@ -124,19 +127,19 @@ int main(int argc, char** argv) {
     long stepsAfterClick = -1;
     double closeMs = -1;
     for (const int lines : {1000, 100000}) {
-        whileRunning([&] {
-            fillOutput(lines);
-            const auto [steps, ms] = runFor(2000);
+        whileRunning(window, [&] {
+            fillOutput(window, lines);
+            const auto [steps, ms] = runFor(window, 2000);
             stepRate[lines == 100000] = steps * 1000.0 / ms;
             if (lines != 100000)
                 return;
-            StepCounter after;
+            StepCounter after(window);
             QElapsedTimer clock;
             clock.start();
-            QTest::mouseClick(Form2->Memo1->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
+            QTest::mouseClick(run.outputArea->viewport(), Qt::LeftButton, {}, QPoint(40, 40));
             closeMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
             QTest::qWait(20);
-            stepsAfterClick = Form2->isVisible() ? -1 : after.steps;
+            stepsAfterClick = window.isVisible() ? -1 : after.steps;
         });
     }
     std::printf("steps/s in a run: %.0f behind 1 000 lines, %.0f behind 100 000 lines, "
@@ -149,6 +152,5 @@ int main(int argc, char** argv) {
     std::printf("peak memory (VmHWM): %ld kB before the output, %ld kB after 100 000 lines; "
                 "VmRSS now %ld kB\n",
                 baseHwm, statusKilobytes("VmHWM:"), statusKilobytes("VmRSS:"));
-    delete Form1;
     return 0;
 }

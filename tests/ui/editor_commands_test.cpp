@@ -6,7 +6,6 @@
 #include "GlyphLabel.h"
 #include "TextAreas.h"
 #include "TextLabel.h"
-#include "Unit1.h"
 
 #include <QScrollBar>
 #include <QTest>
@@ -64,15 +63,11 @@ class EditorCommandsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { setErrorBox(&errors_); }
-    void cleanupTestCase() { setErrorBox(nullptr); }
-    void init() {
-        errors_.texts.clear();
-        QVERIFY(showEditor(form_));
-    }
+    void init() { QVERIFY(showEditor(editor_)); }
     void cleanup() {
-        form_.reset();
-        QCOMPARE(errors_.texts, QStringList());
+        const QStringList failures = editor_->errors.texts;
+        editor_.reset();
+        QCOMPARE(failures, QStringList());
     }
 
     void clickRule_data();
@@ -90,8 +85,7 @@ private slots:
     void viewerScrollBarOnlyScrolls();
 
 private:
-    RecordingErrorBox errors_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<TestEditor> editor_;
 };
 
 void EditorCommandsTest::clickRule_data() {
@@ -113,37 +107,38 @@ void EditorCommandsTest::clickRule() {
     // "ДВИГАТЬ" shows the move panel, which is easy to see.
     QFETCH(MouseSteps, steps);
     QFETCH(bool, reacts);
-    perform(form_->Label8, steps);
-    QCOMPARE(form_->Panel1->isVisible(), reacts);
+    perform(editor_->controls.moveLabel, steps);
+    QCOMPARE(editor_->controls.movePanel->isVisible(), reacts);
 
-    form_->Panel1->hide();
-    perform(form_->Label8, kClick, Qt::RightButton);
-    QVERIFY(!form_->Panel1->isVisible());
+    editor_->controls.movePanel->hide();
+    perform(editor_->controls.moveLabel, kClick, Qt::RightButton);
+    QVERIFY(!editor_->controls.movePanel->isVisible());
 }
 
 void EditorCommandsTest::arrowsMoveTheWindow_data() {
-    QTest::addColumn<QString>("arrow");
+    QTest::addColumn<GlyphLabelRole>("arrow");
     QTest::addColumn<QPoint>("move");
-    QTest::newRow("up") << u"Label9"_qs << QPoint(0, -30);
-    QTest::newRow("right") << u"Label10"_qs << QPoint(30, 0);
-    QTest::newRow("left") << u"Label11"_qs << QPoint(-30, 0);
-    QTest::newRow("down") << u"Label12"_qs << QPoint(0, 30);
+    QTest::newRow("up") << &EditorControls::upArrow << QPoint(0, -30);
+    QTest::newRow("right") << &EditorControls::rightArrow << QPoint(30, 0);
+    QTest::newRow("left") << &EditorControls::leftArrow << QPoint(-30, 0);
+    QTest::newRow("down") << &EditorControls::downArrow << QPoint(0, 30);
 }
 
 void EditorCommandsTest::arrowsMoveTheWindow() {
-    QFETCH(QString, arrow);
+    QFETCH(GlyphLabelRole, arrow);
     QFETCH(QPoint, move);
-    perform(form_->Label8, kClick);
-    auto* label = form_->Panel1->findChild<GlyphLabel*>(arrow);
-    const QPoint start = form_->pos();
+    perform(editor_->controls.moveLabel, kClick);
+    GlyphLabel* label = editor_->controls.*arrow;
+    const QPoint start = editor_->window.pos();
     perform(label, {{Mouse::Press, onGlyph(label)}, {Mouse::Release, onGlyph(label)}});
-    QCOMPARE(form_->pos(), start + move);
+    QCOMPARE(editor_->window.pos(), start + move);
     perform(label, {{Mouse::Press, onGlyph(label)}, {Mouse::Release, onGlyph(label)}});
-    QCOMPARE(form_->pos(), start + 2 * move);
-    QVERIFY(form_->Panel1->isVisible()); // so the window can be moved in several steps
+    QCOMPARE(editor_->window.pos(), start + 2 * move);
+    QVERIFY(
+        editor_->controls.movePanel->isVisible()); // so the window can be moved in several steps
     // The label's rectangle is its click area, also away from the drawn arrow.
     perform(label, {{Mouse::Press, {1, 1}}, {Mouse::Release, {1, 1}}});
-    QCOMPARE(form_->pos(), start + 3 * move);
+    QCOMPARE(editor_->window.pos(), start + 3 * move);
 }
 
 void EditorCommandsTest::doubleClicksCountOnce_data() {
@@ -158,39 +153,39 @@ void EditorCommandsTest::doubleClicksCountOnce_data() {
 void EditorCommandsTest::doubleClicksCountOnce() {
     QFETCH(MouseSteps, steps);
     QFETCH(int, moved);
-    perform(form_->Label8, kClick);
-    const int top = form_->y();
-    perform(form_->Label9, steps);
-    QCOMPARE(top - form_->y(), moved);
+    perform(editor_->controls.moveLabel, kClick);
+    const int top = editor_->window.y();
+    perform(editor_->controls.upArrow, steps);
+    QCOMPARE(top - editor_->window.y(), moved);
 }
 
 void EditorCommandsTest::checkMarkHidesThePanelAndTheCommandsReactAgain() {
-    perform(form_->Label8, kClick);
-    QVERIFY(form_->Panel1->isVisible());
-    perform(form_->Label13, kClick);
-    QVERIFY(!form_->Panel1->isVisible());
-    QCOMPARE(form_->pos(), QPoint(347, 260));
-    perform(form_->Label8, kClick);
-    QVERIFY(form_->Panel1->isVisible());
+    perform(editor_->controls.moveLabel, kClick);
+    QVERIFY(editor_->controls.movePanel->isVisible());
+    perform(editor_->controls.checkMark, kClick);
+    QVERIFY(!editor_->controls.movePanel->isVisible());
+    QCOMPARE(editor_->window.pos(), QPoint(347, 260));
+    perform(editor_->controls.moveLabel, kClick);
+    QVERIFY(editor_->controls.movePanel->isVisible());
 }
 
 void EditorCommandsTest::createClearsTheText() {
-    form_->Memo1->setPlainText(u"ЗАГ 1\nВЫВ\n"_qs);
-    perform(form_->Label6, kClick);
-    QCOMPARE(form_->Memo1->text(), QString());
-    QCOMPARE(form_->editorLines(), std::vector<std::string>{});
+    editor_->controls.programText->setPlainText(u"ЗАГ 1\nВЫВ\n"_qs);
+    perform(editor_->controls.newLabel, kClick);
+    QCOMPARE(editor_->controls.programText->text(), QString());
+    QCOMPARE(editor_->window.editorLines(), std::vector<std::string>{});
 }
 
 void EditorCommandsTest::closeClosesTheWindow() {
-    form_->Memo1->setPlainText(u"unsaved"_qs);
-    perform(form_->Label2, kClick);
-    QVERIFY(!form_->isVisible());
+    editor_->controls.programText->setPlainText(u"unsaved"_qs);
+    perform(editor_->controls.closeLabel, kClick);
+    QVERIFY(!editor_->window.isVisible());
 }
 
 void EditorCommandsTest::closeKeyClosesTheWindow() {
-    form_->Memo1->setPlainText(u"unsaved"_qs);
-    QTest::keyClick(form_->Memo1, Qt::Key_F4, Qt::AltModifier);
-    QVERIFY(!form_->isVisible());
+    editor_->controls.programText->setPlainText(u"unsaved"_qs);
+    QTest::keyClick(editor_->controls.programText, Qt::Key_F4, Qt::AltModifier);
+    QVERIFY(!editor_->window.isVisible());
 }
 
 void EditorCommandsTest::viewerClickRule_data() {
@@ -205,24 +200,24 @@ void EditorCommandsTest::viewerClickRule_data() {
 void EditorCommandsTest::viewerClickRule() {
     QFETCH(MouseSteps, steps);
     QFETCH(bool, hides);
-    form_->Memo2->setPlainText(u"СПРАВКА"_qs);
-    form_->Memo2->show();
-    perform(form_->Memo2->viewport(), steps);
-    QCOMPARE(form_->Memo2->isVisible(), !hides);
+    editor_->controls.viewer->setPlainText(u"СПРАВКА"_qs);
+    editor_->controls.viewer->show();
+    perform(editor_->controls.viewer->viewport(), steps);
+    QCOMPARE(editor_->controls.viewer->isVisible(), !hides);
 }
 
 void EditorCommandsTest::viewerScrollBarOnlyScrolls() {
     QStringList lines;
     for (int i = 0; i < 100; ++i)
         lines << u"СТРОКА %1"_qs.arg(i);
-    form_->Memo2->setPlainText(lines.join(u'\n'));
-    form_->Memo2->show();
-    QScrollBar* bar = form_->Memo2->verticalScrollBar();
+    editor_->controls.viewer->setPlainText(lines.join(u'\n'));
+    editor_->controls.viewer->show();
+    QScrollBar* bar = editor_->controls.viewer->verticalScrollBar();
     QCOMPARE(bar->value(), 0);
     perform(bar, {{Mouse::Press, {bar->width() / 2, bar->height() - 30}},
                   {Mouse::Release, {bar->width() / 2, bar->height() - 30}}});
     QVERIFY(bar->value() > 0);
-    QVERIFY(form_->Memo2->isVisible());
+    QVERIFY(editor_->controls.viewer->isVisible());
 }
 
 QTEST_MAIN(EditorCommandsTest)

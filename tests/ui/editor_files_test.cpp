@@ -6,7 +6,6 @@
 #include "FileDialogs.h"
 #include "TextAreas.h"
 #include "TextLabel.h"
-#include "Unit1.h"
 #include "ViewerTexts.h"
 #include "cp1251.h"
 #include "error.h"
@@ -75,8 +74,6 @@ class EditorFilesTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { setErrorBox(&errors_); }
-    void cleanupTestCase() { setErrorBox(nullptr); }
     void init();
     void cleanup();
 
@@ -100,27 +97,25 @@ private slots:
 private:
     QString path(const QString& name) const { return folder_->filePath(name); }
 
-    RecordingErrorBox errors_;
     ScriptedDialog open_;
     ScriptedDialog save_;
     std::unique_ptr<QTemporaryDir> folder_;
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<TestEditor> editor_;
     QString startDirectory_;
 };
 
 void EditorFilesTest::init() {
-    errors_.texts.clear();
     open_ = ScriptedDialog();
     save_ = ScriptedDialog();
     folder_ = std::make_unique<QTemporaryDir>();
     QVERIFY(folder_->isValid());
     startDirectory_ = QDir::currentPath();
-    QVERIFY(showEditor(form_));
-    form_->setFileDialogs(&open_, &save_);
+    QVERIFY(showEditor(editor_));
+    editor_->window.setFileDialogs(&open_, &save_);
 }
 
 void EditorFilesTest::cleanup() {
-    form_.reset();
+    editor_.reset();
     QDir::setCurrent(startDirectory_);
     folder_.reset();
 }
@@ -161,11 +156,11 @@ void EditorFilesTest::openingShowsTheFileAndSavingWritesCrLf() {
     writeBytes(path(u"in.ZUR"_qs), file);
     open_.answers = {path(u"in.ZUR"_qs)};
     save_.answers = {path(u"out"_qs)};
-    click(form_->Label1);
-    QCOMPARE(form_->Memo1->text(), shown);
-    click(form_->Label3);
+    click(editor_->controls.openLabel);
+    QCOMPARE(editor_->controls.programText->text(), shown);
+    click(editor_->controls.saveLabel);
     QCOMPARE(readBytes(path(u"out.ZUR"_qs)), saved);
-    QCOMPARE(errors_.texts, QStringList());
+    QCOMPARE(editor_->errors.texts, QStringList());
 }
 
 void EditorFilesTest::savingWritesTheTextAsShown_data() {
@@ -185,11 +180,11 @@ void EditorFilesTest::savingWritesTheTextAsShown() {
     QFETCH(QString, text);
     QFETCH(QByteArray, saved);
     if (text == u"\n"_qs)
-        QCOMPARE(form_->Memo1->text(), text); // what the editor starts with
+        QCOMPARE(editor_->controls.programText->text(), text); // what the editor starts with
     else
-        form_->Memo1->setPlainText(text);
+        editor_->controls.programText->setPlainText(text);
     save_.answers = {path(u"out"_qs)};
-    click(form_->Label3);
+    click(editor_->controls.saveLabel);
     QCOMPARE(readBytes(path(u"out.ZUR"_qs)), saved);
 }
 
@@ -206,9 +201,9 @@ void EditorFilesTest::savingAlwaysAppendsTheSuffix() {
     QFETCH(QString, written);
     writeBytes(path(u"test.ZUR"_qs), "old");
     writeBytes(path(written), "replaced without asking");
-    form_->Memo1->setPlainText(u"НОН"_qs);
+    editor_->controls.programText->setPlainText(u"НОН"_qs);
     save_.answers = {path(chosen)};
-    click(form_->Label3);
+    click(editor_->controls.saveLabel);
     QCOMPARE(readBytes(path(written)), cp1251("НОН"));
     if (written != u"test.ZUR"_qs)
         QCOMPARE(readBytes(path(u"test.ZUR"_qs)), QByteArray("old"));
@@ -216,15 +211,15 @@ void EditorFilesTest::savingAlwaysAppendsTheSuffix() {
 
 void EditorFilesTest::cancelledDialogsChangeNothing() {
     QDir::setCurrent(folder_->path());
-    form_->Memo1->setPlainText(u"ЗАГ 1"_qs);
-    click(form_->Label1);
-    click(form_->Label3);
+    editor_->controls.programText->setPlainText(u"ЗАГ 1"_qs);
+    click(editor_->controls.openLabel);
+    click(editor_->controls.saveLabel);
     QCOMPARE(open_.showings, 1);
     QCOMPARE(save_.showings, 1);
-    QCOMPARE(form_->Memo1->text(), u"ЗАГ 1"_qs);
+    QCOMPARE(editor_->controls.programText->text(), u"ЗАГ 1"_qs);
     QCOMPARE(QDir(folder_->path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
              QStringList());
-    QCOMPARE(errors_.texts, QStringList());
+    QCOMPARE(editor_->errors.texts, QStringList());
 }
 
 void EditorFilesTest::failuresGoToTheErrorBox_data() {
@@ -257,32 +252,33 @@ void EditorFilesTest::failuresGoToTheErrorBox() {
     QVERIFY(huge.resize(qint64(zuro::kEditorCapacity) + 1)); // sparse: costs no disk
     huge.close();
 
-    form_->Memo1->setPlainText(u"ЗАГ 7\nВЫВ"_qs);
+    editor_->controls.programText->setPlainText(u"ЗАГ 7\nВЫВ"_qs);
     (command == u"open"_qs ? open_ : save_).answers = {path(chosen)};
-    click(command == u"open"_qs ? form_->Label1 : form_->Label3);
-    QCOMPARE(errors_.texts, QStringList{message.replace(u"%1"_qs, folder_->path())});
-    QCOMPARE(form_->Memo1->text(), u"ЗАГ 7\nВЫВ"_qs);
+    click(command == u"open"_qs ? editor_->controls.openLabel : editor_->controls.saveLabel);
+    QCOMPARE(editor_->errors.texts, QStringList{message.replace(u"%1"_qs, folder_->path())});
+    QCOMPARE(editor_->controls.programText->text(), u"ЗАГ 7\nВЫВ"_qs);
     QVERIFY(!QFile::exists(path(u"nowhere"_qs)));
 }
 
 void EditorFilesTest::fileGivenAtStartOpensLikeTheCommand() {
     writeBytes(path(u"start.ZUR"_qs), cp1251("ПСТ Привет\r\n"));
-    form_->openProgramFile(path(u"start.ZUR"_qs));
-    QCOMPARE(form_->Memo1->text(), u"ПСТ Привет\n"_qs);
-    QCOMPARE(form_->editorLines(), std::vector<std::string>{zuro::utf8ToCp1251("ПСТ Привет")});
+    editor_->window.openProgramFile(path(u"start.ZUR"_qs));
+    QCOMPARE(editor_->controls.programText->text(), u"ПСТ Привет\n"_qs);
+    QCOMPARE(editor_->window.editorLines(),
+             std::vector<std::string>{zuro::utf8ToCp1251("ПСТ Привет")});
 
-    form_->openProgramFile(path(u"gone.ZUR"_qs));
-    QCOMPARE(errors_.texts,
+    editor_->window.openProgramFile(path(u"gone.ZUR"_qs));
+    QCOMPARE(editor_->errors.texts,
              QStringList{u"Cannot open file \"%1\". No such file or directory."_qs.arg(
                  path(u"gone.ZUR"_qs))});
-    QCOMPARE(form_->Memo1->text(), u"ПСТ Привет\n"_qs);
+    QCOMPARE(editor_->controls.programText->text(), u"ПСТ Привет\n"_qs);
 }
 
 void EditorFilesTest::systemDialogsAreSetUpForProgramFiles() {
     for (const auto kind : {SystemFileDialog::Kind::Open, SystemFileDialog::Kind::Save}) {
-        SystemFileDialog systemDialog(kind, form_.get());
+        SystemFileDialog systemDialog(kind, &editor_->window);
         QFileDialog& dialog = systemDialog.dialog();
-        QCOMPARE(dialog.parent(), form_.get());
+        QCOMPARE(dialog.parent(), &editor_->window);
         QCOMPARE(dialog.acceptMode(), kind == SystemFileDialog::Kind::Open
                                           ? QFileDialog::AcceptOpen
                                           : QFileDialog::AcceptSave);
@@ -303,7 +299,7 @@ void EditorFilesTest::systemDialogsAreSetUpForProgramFiles() {
 void EditorFilesTest::systemDialogRemembersAndChangesTheCurrentDirectory() {
     QVERIFY(QDir(folder_->path()).mkdir(u"elsewhere"_qs));
     QDir::setCurrent(folder_->path());
-    SystemFileDialog systemDialog(SystemFileDialog::Kind::Save, form_.get());
+    SystemFileDialog systemDialog(SystemFileDialog::Kind::Save, &editor_->window);
     DialogAnswer first;
     DialogAnswer second;
 
@@ -368,21 +364,21 @@ void EditorFilesTest::viewerTextsAreLookedUpInOrder() {
 
 void EditorFilesTest::viewerShowsTheTextFromTheCurrentDirectory_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("label");
-    QTest::newRow("about: О ПРОГРАММЕ") << u"1.TXT"_qs << u"Label5"_qs;
-    QTest::newRow("help: СПРАВКА") << u"2.TXT"_qs << u"Label4"_qs;
+    QTest::addColumn<TextLabelRole>("label");
+    QTest::newRow("about: О ПРОГРАММЕ") << u"1.TXT"_qs << &EditorControls::aboutLabel;
+    QTest::newRow("help: СПРАВКА") << u"2.TXT"_qs << &EditorControls::helpLabel;
 }
 
 void EditorFilesTest::viewerShowsTheTextFromTheCurrentDirectory() {
     QFETCH(QString, name);
-    QFETCH(QString, label);
+    QFETCH(TextLabelRole, label);
     QDir::setCurrent(folder_->path());
     writeBytes(path(name), cp1251("ЗУРО\r\n") + name.toLatin1());
-    QVERIFY(!form_->Memo2->isVisible());
-    click(form_->findChild<TextLabel*>(label));
-    QCOMPARE(errors_.texts, QStringList());
-    QVERIFY(form_->Memo2->isVisible());
-    QCOMPARE(form_->Memo2->toPlainText(), u"ЗУРО\n"_qs + name);
+    QVERIFY(!editor_->controls.viewer->isVisible());
+    click(editor_->controls.*label);
+    QCOMPARE(editor_->errors.texts, QStringList());
+    QVERIFY(editor_->controls.viewer->isVisible());
+    QCOMPARE(editor_->controls.viewer->toPlainText(), u"ЗУРО\n"_qs + name);
 }
 
 QTEST_MAIN(EditorFilesTest)

@@ -6,7 +6,6 @@
 #include "GlyphLabel.h"
 #include "TextAreas.h"
 #include "TextLabel.h"
-#include "Unit1.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -36,8 +35,8 @@ class EditorInputTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { QVERIFY(showEditor(form_, true)); }
-    void cleanup() { form_.reset(); }
+    void init() { QVERIFY(showEditor(editor_, true)); }
+    void cleanup() { editor_.reset(); }
 
     void typedProgramFillsLineOne();
     void tabMovesTheFocus();
@@ -50,62 +49,62 @@ private slots:
 private:
     QWidget* focus() const { return QApplication::focusWidget(); }
 
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<TestEditor> editor_;
 };
 
 void EditorInputTest::typedProgramFillsLineOne() {
-    QCOMPARE(focus(), form_->Memo1);
+    QCOMPARE(focus(), editor_->controls.programText);
     type(u"ЗАГ 2"_qs);
     QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
     type(u"ВЫВ"_qs);
-    QCOMPARE(form_->Memo1->text(), u"ЗАГ 2\nВЫВ\n"_qs);
-    QCOMPARE(form_->editorLines().size(), 2u);
+    QCOMPARE(editor_->controls.programText->text(), u"ЗАГ 2\nВЫВ\n"_qs);
+    QCOMPARE(editor_->window.editorLines().size(), 2u);
 }
 
 void EditorInputTest::tabMovesTheFocus() {
     QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
-    QCOMPARE(form_->Memo1->text(), u"\n"_qs); // no tab character entered
-    QCOMPARE(focus(), form_->Memo1);          // nothing else to go to
-    form_->Memo2->show();
+    QCOMPARE(editor_->controls.programText->text(), u"\n"_qs); // no tab character entered
+    QCOMPARE(focus(), editor_->controls.programText);          // nothing else to go to
+    editor_->controls.viewer->show();
     QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
-    QCOMPARE(focus(), form_->Memo2);
+    QCOMPARE(focus(), editor_->controls.viewer);
 }
 
 void EditorInputTest::keysReachTheEditorBehindTheMovePanel() {
-    click(form_->Label8);
-    QVERIFY(form_->Panel1->isVisible());
-    click(form_->Panel1, QPoint(20, 20));
-    click(form_->Label12, form_->Label12->glyphBox().center().toPoint());
-    QCOMPARE(focus(), form_->Memo1);
+    click(editor_->controls.moveLabel);
+    QVERIFY(editor_->controls.movePanel->isVisible());
+    click(editor_->controls.movePanel, QPoint(20, 20));
+    click(editor_->controls.downArrow, editor_->controls.downArrow->glyphBox().center().toPoint());
+    QCOMPARE(focus(), editor_->controls.programText);
     type(u"НОН"_qs);
-    QCOMPARE(form_->Memo1->text(), u"НОН\n"_qs);
+    QCOMPARE(editor_->controls.programText->text(), u"НОН\n"_qs);
 }
 
 void EditorInputTest::keysReachTheEditorBehindTheViewerUntilItIsPressed() {
-    form_->Memo2->setPlainText(u"О ПРОГРАММЕ"_qs);
-    form_->Memo2->show();
+    editor_->controls.viewer->setPlainText(u"О ПРОГРАММЕ"_qs);
+    editor_->controls.viewer->show();
     type(u"a"_qs);
-    QCOMPARE(form_->Memo1->text(), u"a\n"_qs);
+    QCOMPARE(editor_->controls.programText->text(), u"a\n"_qs);
 
-    QTest::mousePress(form_->Memo2->viewport(), Qt::LeftButton);
-    QCOMPARE(focus(), form_->Memo2);
-    QTest::mouseRelease(form_->Memo2->viewport(), Qt::LeftButton);
-    QVERIFY(!form_->Memo2->isVisible());
-    QCOMPARE(focus(), form_.get()); // the window itself, no control
+    QTest::mousePress(editor_->controls.viewer->viewport(), Qt::LeftButton);
+    QCOMPARE(focus(), editor_->controls.viewer);
+    QTest::mouseRelease(editor_->controls.viewer->viewport(), Qt::LeftButton);
+    QVERIFY(!editor_->controls.viewer->isVisible());
+    QCOMPARE(focus(), &editor_->window); // the window itself, no control
     type(u"b"_qs);
-    QCOMPARE(form_->Memo1->text(), u"a\n"_qs);
+    QCOMPARE(editor_->controls.programText->text(), u"a\n"_qs);
 
     // Tab brings the focus back to the editor; so would a click into it.
     QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
-    QCOMPARE(focus(), form_->Memo1);
+    QCOMPARE(focus(), editor_->controls.programText);
     type(u"c"_qs);
-    QCOMPARE(form_->Memo1->text(), u"ac\n"_qs);
+    QCOMPARE(editor_->controls.programText->text(), u"ac\n"_qs);
 }
 
 void EditorInputTest::editorTakesTheFocusBackWhenTheWindowIsActivated() {
-    form_->Memo2->show();
-    click(form_->Memo2->viewport());
-    QCOMPARE(focus(), form_.get());
+    editor_->controls.viewer->show();
+    click(editor_->controls.viewer->viewport());
+    QCOMPARE(focus(), &editor_->window);
 
     // Away to another window (a dialog, a run, another application) and back.
     QWidget other;
@@ -113,9 +112,9 @@ void EditorInputTest::editorTakesTheFocusBackWhenTheWindowIsActivated() {
     other.show();
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
-    form_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-    QCOMPARE(focus(), form_->Memo1);
+    editor_->window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&editor_->window));
+    QCOMPARE(focus(), editor_->controls.programText);
 }
 
 void EditorInputTest::charactersWithoutWindows1251FormBecomeQuestionMarks_data() {
@@ -145,13 +144,13 @@ void EditorInputTest::charactersWithoutWindows1251FormBecomeQuestionMarks() {
         type(entered);
     } else if (way == u"pasted"_qs) {
         QGuiApplication::clipboard()->setText(entered);
-        form_->Memo1->paste();
+        editor_->controls.programText->paste();
     } else {
         QInputMethodEvent event;
         event.setCommitString(entered);
-        QApplication::sendEvent(form_->Memo1, &event);
+        QApplication::sendEvent(editor_->controls.programText, &event);
     }
-    QCOMPARE(form_->Memo1->text(), taken + u"\n"_qs);
+    QCOMPARE(editor_->controls.programText->text(), taken + u"\n"_qs);
 }
 
 QTEST_MAIN(EditorInputTest)

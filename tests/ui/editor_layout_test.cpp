@@ -7,7 +7,6 @@
 #include "GlyphLabel.h"
 #include "TextAreas.h"
 #include "TextLabel.h"
-#include "Unit1.h"
 
 #include <QFontInfo>
 #include <QScrollBar>
@@ -43,8 +42,8 @@ class EditorLayoutTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { QVERIFY(showEditor(form_)); }
-    void cleanup() { form_.reset(); }
+    void init() { QVERIFY(showEditor(editor_)); }
+    void cleanup() { editor_.reset(); }
 
     void windowIsBorderlessAtItsPlace();
     void commandLabels_data();
@@ -56,44 +55,57 @@ private slots:
     void movePanelAndItsLabels();
     void viewer();
     void panelAndViewerCoverTheCommands();
-    void applicationIconIsDrawn();
+    void applicationIconIsTheRenderedPicture();
     void picture();
 
 private:
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<TestEditor> editor_;
 };
 
 void EditorLayoutTest::windowIsBorderlessAtItsPlace() {
-    QVERIFY(form_->isWindow());
-    QVERIFY(form_->windowFlags() & Qt::FramelessWindowHint);
-    QCOMPARE(form_->windowTitle(), u"ЗУРО"_qs);
-    QCOMPARE(form_->geometry(), QRect(347, 260, 488, 249));
-    QCOMPARE(form_->frameGeometry(), form_->geometry());
-    QCOMPARE(form_->minimumSize(), form_->maximumSize()); // the user cannot resize it
-    QVERIFY(!form_->windowIcon().isNull());
+    QVERIFY(editor_->window.isWindow());
+    QVERIFY(editor_->window.windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(editor_->window.windowTitle(), u"ЗУРО"_qs);
+    QCOMPARE(editor_->window.geometry(), QRect(347, 260, 488, 249));
+    QCOMPARE(editor_->window.frameGeometry(), editor_->window.geometry());
+    QCOMPARE(editor_->window.minimumSize(),
+             editor_->window.maximumSize()); // the user cannot resize it
+    QVERIFY(!editor_->window.windowIcon().isNull());
+    QCOMPARE(editor_->window.objectName(), u"Form1"_qs);
 }
 
+// Each command label at its place, under the name the window's layout gives it.
 void EditorLayoutTest::commandLabels_data() {
+    QTest::addColumn<TextLabelRole>("role");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QRect>("designed"); // in Arial; the label fits its caption in the font it gets
-    QTest::newRow("Label1") << u"Label1"_qs << u"ОТКРЫТЬ"_qs << QRect(16, 16, 99, 24);
-    QTest::newRow("Label5") << u"Label5"_qs << u"О ПРОГРАММЕ"_qs << QRect(120, 16, 152, 24);
-    QTest::newRow("Label2") << u"Label2"_qs << u"ЗАКРЫТЬ"_qs << QRect(280, 16, 97, 24);
-    QTest::newRow("Label8") << u"Label8"_qs << u"ДВИГАТЬ"_qs << QRect(384, 16, 93, 24);
-    QTest::newRow("Label4") << u"Label4"_qs << u"СПРАВКА"_qs << QRect(16, 48, 95, 24);
-    QTest::newRow("Label3") << u"Label3"_qs << u"СОХРАНИТЬ"_qs << QRect(128, 48, 127, 24);
-    QTest::newRow("Label7") << u"Label7"_qs << u"ЗАПУСК"_qs << QRect(272, 48, 80, 24);
-    QTest::newRow("Label6") << u"Label6"_qs << u"СОЗДАТЬ"_qs << QRect(368, 48, 97, 24);
+    QTest::newRow("open") << &EditorControls::openLabel << u"Label1"_qs << u"ОТКРЫТЬ"_qs
+                          << QRect(16, 16, 99, 24);
+    QTest::newRow("about") << &EditorControls::aboutLabel << u"Label5"_qs << u"О ПРОГРАММЕ"_qs
+                           << QRect(120, 16, 152, 24);
+    QTest::newRow("close") << &EditorControls::closeLabel << u"Label2"_qs << u"ЗАКРЫТЬ"_qs
+                           << QRect(280, 16, 97, 24);
+    QTest::newRow("move") << &EditorControls::moveLabel << u"Label8"_qs << u"ДВИГАТЬ"_qs
+                          << QRect(384, 16, 93, 24);
+    QTest::newRow("help") << &EditorControls::helpLabel << u"Label4"_qs << u"СПРАВКА"_qs
+                          << QRect(16, 48, 95, 24);
+    QTest::newRow("save") << &EditorControls::saveLabel << u"Label3"_qs << u"СОХРАНИТЬ"_qs
+                          << QRect(128, 48, 127, 24);
+    QTest::newRow("run") << &EditorControls::runLabel << u"Label7"_qs << u"ЗАПУСК"_qs
+                         << QRect(272, 48, 80, 24);
+    QTest::newRow("new") << &EditorControls::newLabel << u"Label6"_qs << u"СОЗДАТЬ"_qs
+                         << QRect(368, 48, 97, 24);
 }
 
 void EditorLayoutTest::commandLabels() {
+    QFETCH(TextLabelRole, role);
     QFETCH(QString, name);
     QFETCH(QString, caption);
     QFETCH(QRect, designed);
-    const auto* label = form_->findChild<TextLabel*>(name);
-    QVERIFY(label);
-    QCOMPARE(label->parentWidget(), form_.get());
+    const TextLabel* label = editor_->controls.*role;
+    QCOMPARE(label->objectName(), name);
+    QCOMPARE(label->parentWidget(), &editor_->window);
     QCOMPARE(label->text(), caption);
     QCOMPARE(label->pos(), designed.topLeft());
     QCOMPARE(label->font().pixelSize(), 21);
@@ -115,26 +127,31 @@ void EditorLayoutTest::commandLabels() {
 }
 
 void EditorLayoutTest::frameRectangles_data() {
+    QTest::addColumn<FrameRole>("role");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("geometry");
-    QTest::newRow("left") << u"Shape1"_qs << QRect(0, 0, 9, 249);
-    QTest::newRow("top") << u"Shape2"_qs << QRect(8, 0, 473, 9);
-    QTest::newRow("bottom") << u"Shape3"_qs << QRect(8, 240, 473, 9);
-    QTest::newRow("right, a pixel past the window") << u"Shape4"_qs << QRect(480, 0, 9, 249);
+    QTest::newRow("left") << &EditorControls::frameLeft << u"Shape1"_qs << QRect(0, 0, 9, 249);
+    QTest::newRow("top") << &EditorControls::frameTop << u"Shape2"_qs << QRect(8, 0, 473, 9);
+    QTest::newRow("bottom") << &EditorControls::frameBottom << u"Shape3"_qs
+                            << QRect(8, 240, 473, 9);
+    QTest::newRow("right, a pixel past the window")
+        << &EditorControls::frameRight << u"Shape4"_qs << QRect(480, 0, 9, 249);
 }
 
 void EditorLayoutTest::frameRectangles() {
+    QFETCH(FrameRole, role);
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
-    const auto* shape = form_->findChild<FrameShape*>(name);
-    QVERIFY(shape);
+    const FrameShape* shape = editor_->controls.*role;
+    QCOMPARE(shape->objectName(), name);
     QCOMPARE(shape->geometry(), geometry);
     QCOMPARE(shape->colour(), Colours::aqua);
     QVERIFY(shape->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
 void EditorLayoutTest::editorTextArea() {
-    const EditorTextArea* memo = form_->Memo1;
+    const EditorTextArea* memo = editor_->controls.programText;
+    QCOMPARE(memo->objectName(), u"Memo1"_qs);
     QCOMPARE(memo->geometry(), QRect(10, 72, 470, 153));
     QCOMPARE(memo->frameShape(), QFrame::NoFrame);
     QCOMPARE(memo->font().pixelSize(), 19);
@@ -152,39 +169,49 @@ void EditorLayoutTest::editorTextArea() {
     // One empty line, the caret before its break, and the focus.
     QCOMPARE(memo->text(), u"\n"_qs);
     QCOMPARE(memo->textCursor().position(), 0);
-    QCOMPARE(form_->editorLines(), std::vector<std::string>{""});
-    QCOMPARE(form_->focusWidget(), memo);
+    QCOMPARE(editor_->window.editorLines(), std::vector<std::string>{""});
+    QCOMPARE(editor_->window.focusWidget(), memo);
 }
 
 void EditorLayoutTest::movePanelAndItsLabels_data() {
+    QTest::addColumn<GlyphLabelRole>("role");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("geometry");
-    QTest::newRow("up") << u"Label9"_qs << QRect(208, -16, 53, 110);
-    QTest::newRow("right") << u"Label10"_qs << QRect(296, 64, 245, 110);
-    QTest::newRow("left") << u"Label11"_qs << QRect(-96, 64, 245, 110);
-    QTest::newRow("down") << u"Label12"_qs << QRect(208, 128, 53, 110);
-    QTest::newRow("check mark") << u"Label13"_qs << QRect(216, 80, 50, 71);
+    QTest::newRow("up") << &EditorControls::upArrow << u"Label9"_qs << QRect(208, -16, 53, 110);
+    QTest::newRow("right") << &EditorControls::rightArrow << u"Label10"_qs
+                           << QRect(296, 64, 245, 110);
+    QTest::newRow("left") << &EditorControls::leftArrow << u"Label11"_qs
+                          << QRect(-96, 64, 245, 110);
+    QTest::newRow("down") << &EditorControls::downArrow << u"Label12"_qs
+                          << QRect(208, 128, 53, 110);
+    QTest::newRow("check mark") << &EditorControls::checkMark << u"Label13"_qs
+                                << QRect(216, 80, 50, 71);
 }
 
 void EditorLayoutTest::movePanelAndItsLabels() {
+    QFETCH(GlyphLabelRole, role);
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
-    QCOMPARE(form_->Panel1->geometry(), QRect(8, 8, 473, 233));
-    QVERIFY(form_->Panel1->isHidden());
-    QCOMPARE(form_->Panel1->focusPolicy(), Qt::NoFocus);
-    const auto* label = form_->Panel1->findChild<GlyphLabel*>(name);
-    QVERIFY(label);
+    QWidget* panel = editor_->controls.movePanel;
+    QCOMPARE(panel->objectName(), u"Panel1"_qs);
+    QCOMPARE(panel->geometry(), QRect(8, 8, 473, 233));
+    QVERIFY(panel->isHidden());
+    QCOMPARE(panel->focusPolicy(), Qt::NoFocus);
+    const GlyphLabel* label = editor_->controls.*role;
+    QCOMPARE(label->objectName(), name);
+    QCOMPARE(label->parentWidget(), panel);
     QCOMPARE(label->geometry(), geometry);
     QCOMPARE(label->focusPolicy(), Qt::NoFocus);
     // The glyph is drawn inside the label and inside the panel.
     const QRectF glyph = label->glyphBox();
     QVERIFY(QRectF(label->rect()).contains(glyph) ||
             glyph.width() > label->width()); // the up and down arrows fill their width
-    QVERIFY(QRectF(form_->Panel1->rect()).contains(glyph.translated(label->pos())));
+    QVERIFY(QRectF(editor_->controls.movePanel->rect()).contains(glyph.translated(label->pos())));
 }
 
 void EditorLayoutTest::viewer() {
-    const ViewerTextArea* memo = form_->Memo2;
+    const ViewerTextArea* memo = editor_->controls.viewer;
+    QCOMPARE(memo->objectName(), u"Memo2"_qs);
     QCOMPARE(memo->geometry(), QRect(8, 8, 473, 233));
     QVERIFY(memo->isHidden());
     QVERIFY(memo->isReadOnly());
@@ -198,36 +225,42 @@ void EditorLayoutTest::viewer() {
 }
 
 void EditorLayoutTest::panelAndViewerCoverTheCommands() {
-    const QPoint label1 = form_->Label1->geometry().center();
-    const QPoint editor = form_->Memo1->geometry().center();
-    QCOMPARE(form_->childAt(label1), form_->Label1);
-    QVERIFY(form_->Memo1->isAncestorOf(form_->childAt(editor)));
+    const QPoint label1 = editor_->controls.openLabel->geometry().center();
+    const QPoint editor = editor_->controls.programText->geometry().center();
+    QCOMPARE(editor_->window.childAt(label1), editor_->controls.openLabel);
+    QVERIFY(editor_->controls.programText->isAncestorOf(editor_->window.childAt(editor)));
 
     // The later of two overlapping move labels takes the point.
-    form_->Panel1->show();
-    QCOMPARE(form_->childAt(label1), form_->Panel1);
-    QCOMPARE(form_->Panel1->childAt(230, 88), form_->Label13);  // over the up arrow's label
-    QCOMPARE(form_->Panel1->childAt(230, 140), form_->Label13); // over the down arrow's
-    QCOMPARE(form_->Panel1->childAt(230, 40), form_->Label9);
+    editor_->controls.movePanel->show();
+    QCOMPARE(editor_->window.childAt(label1), editor_->controls.movePanel);
+    QCOMPARE(editor_->controls.movePanel->childAt(230, 88),
+             editor_->controls.checkMark); // over the up arrow's label
+    QCOMPARE(editor_->controls.movePanel->childAt(230, 140),
+             editor_->controls.checkMark); // over the down arrow's
+    QCOMPARE(editor_->controls.movePanel->childAt(230, 40), editor_->controls.upArrow);
 
-    form_->Memo2->show();
-    QVERIFY(form_->Memo2->isAncestorOf(form_->childAt(label1)));
-    QVERIFY(form_->Memo2->isAncestorOf(form_->childAt(editor)));
+    editor_->controls.viewer->show();
+    QVERIFY(editor_->controls.viewer->isAncestorOf(editor_->window.childAt(label1)));
+    QVERIFY(editor_->controls.viewer->isAncestorOf(editor_->window.childAt(editor)));
 }
 
-void EditorLayoutTest::applicationIconIsDrawn() {
-    const QIcon icon = TForm1::applicationIcon();
-    QVERIFY(!icon.isNull());
-    const QImage image = icon.pixmap(64, 64).toImage();
-    QCOMPARE(image.size(), QSize(64, 64));
-    QCOMPARE(colourAt(image, 1, 32), Colours::aqua);
-    QCOMPARE(colourAt(image, 10, 10), Colours::fuchsia);
-    QVERIFY(pixelsNear(image, image.rect(), Colours::green) > 50);
+// The icon is the picture rendered from the icon's SVG at build time, in both sizes.
+void EditorLayoutTest::applicationIconIsTheRenderedPicture() {
+    const QIcon icon = EditorWindow::applicationIcon();
+    const QList<QSize> sizes = icon.availableSizes();
+    QVERIFY(sizes.contains(QSize(48, 48)));
+    QVERIFY(sizes.contains(QSize(256, 256)));
+    const QImage image = icon.pixmap(256, 256).toImage();
+    QCOMPARE(image.size(), QSize(256, 256));
+    QCOMPARE(colourAt(image, 12, 128), Colours::aqua);               // the frame
+    QCOMPARE(colourAt(image, 40, 128), Colours::fuchsia);            // inside it
+    QCOMPARE(image.pixelColor(1, 1).alpha(), 0);                     // beyond its rounded corner
+    QVERIFY(pixelsNear(image, image.rect(), Colours::green) > 1000); // the letter
 }
 
 void EditorLayoutTest::picture() {
-    form_->Memo1->setPlainText(u"ЗАГ 2\nВЫВ"_qs);
-    QImage image = form_->grab().toImage();
+    editor_->controls.programText->setPlainText(u"ЗАГ 2\nВЫВ"_qs);
+    QImage image = editor_->window.grab().toImage();
     QCOMPARE(image.size(), QSize(488, 249));
 
     // The frame on the four edges; 8 pixels of the right one show.
@@ -240,34 +273,39 @@ void EditorLayoutTest::picture() {
     QCOMPARE(colourAt(image, 12, 12), Colours::fuchsia);
     QCOMPARE(colourAt(image, 200, 200), Colours::fuchsia);
     // Green captions within each label, blue program text in the editor.
-    for (const TextLabel* label : {form_->Label1, form_->Label2, form_->Label3, form_->Label4,
-                                   form_->Label5, form_->Label6, form_->Label7, form_->Label8})
+    for (const TextLabel* label :
+         {editor_->controls.openLabel, editor_->controls.closeLabel, editor_->controls.saveLabel,
+          editor_->controls.helpLabel, editor_->controls.aboutLabel, editor_->controls.newLabel,
+          editor_->controls.runLabel, editor_->controls.moveLabel})
         QVERIFY2(pixelsNear(image, label->geometry(), Colours::green) > 30,
                  qPrintable(label->objectName()));
     QVERIFY(pixelsNear(image, QRect(10, 72, 200, 50), Colours::blue) > 30);
     QCOMPARE(pixelsNear(image, QRect(10, 72, 200, 50), Colours::green), 0);
 
     // The move panel: yellow, with red arrows and the check mark in their labels.
-    form_->Panel1->show();
-    image = form_->grab().toImage();
+    editor_->controls.movePanel->show();
+    image = editor_->window.grab().toImage();
     QCOMPARE(colourAt(image, 20, 20), Colours::yellow);
     QCOMPARE(colourAt(image, 460, 230), Colours::yellow);
-    QCOMPARE(pixelsNear(image, form_->Label1->geometry(), Colours::green), 0);
+    QCOMPARE(pixelsNear(image, editor_->controls.openLabel->geometry(), Colours::green), 0);
     for (const GlyphLabel* label :
-         {form_->Label9, form_->Label10, form_->Label11, form_->Label12, form_->Label13}) {
-        const QRect glyph =
-            label->glyphBox().translated(label->pos() + form_->Panel1->pos()).toAlignedRect();
+         {editor_->controls.upArrow, editor_->controls.rightArrow, editor_->controls.leftArrow,
+          editor_->controls.downArrow, editor_->controls.checkMark}) {
+        const QRect glyph = label->glyphBox()
+                                .translated(label->pos() + editor_->controls.movePanel->pos())
+                                .toAlignedRect();
         QVERIFY2(pixelsNear(image, glyph, Colours::red, 10) > 300, qPrintable(label->objectName()));
         // Solid red in the arrow's middle and at the check mark's corner.
-        const QPoint solid = glyph.center() + (label == form_->Label13 ? QPoint(-6, 14) : QPoint());
+        const QPoint solid =
+            glyph.center() + (label == editor_->controls.checkMark ? QPoint(-6, 14) : QPoint());
         QCOMPARE(colourAt(image, solid.x(), solid.y()), Colours::red);
     }
-    QCOMPARE(colourAt(image, form_->Label9->x() + 8 + 2, 8 + 2), Colours::yellow);
+    QCOMPARE(colourAt(image, editor_->controls.upArrow->x() + 8 + 2, 8 + 2), Colours::yellow);
 
     // The viewer over both: lime with red text.
-    form_->Memo2->setPlainText(u"О ПРОГРАММЕ\nЗУРО"_qs);
-    form_->Memo2->show();
-    image = form_->grab().toImage();
+    editor_->controls.viewer->setPlainText(u"О ПРОГРАММЕ\nЗУРО"_qs);
+    editor_->controls.viewer->show();
+    image = editor_->window.grab().toImage();
     QCOMPARE(colourAt(image, 200, 200), Colours::lime);
     QVERIFY(pixelsNear(image, QRect(8, 8, 200, 60), Colours::red) > 30);
     QCOMPARE(pixelsNear(image, QRect(8, 100, 440, 140), Colours::red), 0);

@@ -5,7 +5,6 @@
 
 #include "DisplayedLines.h"
 #include "TextAreas.h"
-#include "Unit1.h"
 #include "cp1251.h"
 
 #include <QScrollBar>
@@ -45,8 +44,8 @@ class EditorLinesTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { QVERIFY(showEditor(form_)); }
-    void cleanup() { form_.reset(); }
+    void init() { QVERIFY(showEditor(editor_)); }
+    void cleanup() { editor_.reset(); }
 
     void linesOfShortTexts_data();
     void linesOfShortTexts();
@@ -60,11 +59,11 @@ private slots:
 
 private:
     Lines linesOf(const QString& text) {
-        form_->Memo1->setPlainText(text);
-        return form_->editorLines();
+        editor_->controls.programText->setPlainText(text);
+        return editor_->window.editorLines();
     }
 
-    std::unique_ptr<TForm1> form_;
+    std::unique_ptr<TestEditor> editor_;
 };
 
 void EditorLinesTest::linesOfShortTexts_data() {
@@ -113,14 +112,14 @@ void EditorLinesTest::agreesWithTheAreasOwnLayout() {
     QStringList text;
     for (int i = 0; i < 4; ++i)
         text << line.mid(i * 3);
-    form_->Memo1->setPlainText(text.join(u'\n'));
-    form_->grab(); // the area lays out the blocks it paints
+    editor_->controls.programText->setPlainText(text.join(u'\n'));
+    editor_->window.grab(); // the area lays out the blocks it paints
 
-    const LineWrapper wrapper(*form_->Memo1);
+    const LineWrapper wrapper(*editor_->controls.programText);
     int compared = 0;
     int wrapped = 0;
-    for (QTextBlock block = form_->Memo1->document()->firstBlock(); block.isValid();
-         block = block.next()) {
+    for (QTextBlock block = editor_->controls.programText->document()->firstBlock();
+         block.isValid(); block = block.next()) {
         const std::vector<TextRange> own = areaLayout(block);
         if (own.empty())
             continue;
@@ -160,10 +159,10 @@ void EditorLinesTest::shortcutForLinesThatFitAgreesWithLayout() {
     QFETCH(QString, pattern);
     QFETCH(QString, ending);
     QFETCH(bool, kerning);
-    QFont font = form_->Memo1->font();
+    QFont font = editor_->controls.programText->font();
     font.setKerning(kerning);
-    form_->Memo1->setFont(font);
-    const LineWrapper wrapper(*form_->Memo1);
+    editor_->controls.programText->setFont(font);
+    const LineWrapper wrapper(*editor_->controls.programText);
     const QString long_ = pattern.repeated(200);
     int fitting = 0;
     for (int length = 1; length <= 160; ++length) {
@@ -179,9 +178,9 @@ void EditorLinesTest::longLineIsSplitWhereTheAreaWrapsIt() {
     const QString line = words(30);
     const QByteArray expected = QByteArray::fromStdString(zuro::utf8ToCp1251(line.toStdString()));
     const Lines lines = linesOf(u"ЗАГ 1\n"_qs + line + u"\nВЫВ"_qs);
-    form_->grab();
+    editor_->window.grab();
 
-    const QTextBlock block = form_->Memo1->document()->findBlockByNumber(1);
+    const QTextBlock block = editor_->controls.programText->document()->findBlockByNumber(1);
     const int parts = block.layout()->lineCount();
     QVERIFY(parts >= 3);
     QCOMPARE(int(lines.size()), parts + 2);
@@ -204,7 +203,7 @@ void EditorLinesTest::linesNeverShownAreExact() {
     for (int i = 0; i < 3000; ++i)
         text << words(3 + i % 37).mid(i % 5);
     const Lines lines = linesOf(text.join(u'\n'));
-    const LineWrapper wrapper(*form_->Memo1);
+    const LineWrapper wrapper(*editor_->controls.programText);
     std::vector<std::vector<TextRange>> wrapped;
     Lines flattened;
     for (const QString& line : text) {
@@ -215,11 +214,11 @@ void EditorLinesTest::linesNeverShownAreExact() {
     }
     QCOMPARE(lines, flattened);
 
-    const QTextBlock middle = form_->Memo1->document()->findBlockByNumber(1500);
+    const QTextBlock middle = editor_->controls.programText->document()->findBlockByNumber(1500);
     QCOMPARE(middle.layout()->lineCount(), 0);
-    form_->Memo1->setTextCursor(QTextCursor(middle));
-    form_->Memo1->centerCursor();
-    form_->grab();
+    editor_->controls.programText->setTextCursor(QTextCursor(middle));
+    editor_->controls.programText->centerCursor();
+    editor_->window.grab();
     int compared = 0;
     for (QTextBlock block = middle.previous(); block.isValid() && !areaLayout(block).empty();
          block = block.previous()) {
@@ -232,13 +231,14 @@ void EditorLinesTest::linesNeverShownAreExact() {
         ++compared;
     }
     QVERIFY(compared >= 3);
-    QCOMPARE(form_->editorLines(), lines);
+    QCOMPARE(editor_->window.editorLines(), lines);
 }
 
 void EditorLinesTest::hiddenWindowReadsTheLinesItWillShow() {
-    TForm1 hidden;
+    RecordingErrorBox errors;
+    EditorWindow hidden(errors);
     const QString text = words(25) + u"\n"_qs + words(50);
-    hidden.Memo1->setPlainText(text);
+    EditorControls(hidden).programText->setPlainText(text);
     const Lines beforeShowing = hidden.editorLines();
     hidden.show();
     QVERIFY(QTest::qWaitForWindowExposed(&hidden));

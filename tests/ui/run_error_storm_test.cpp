@@ -29,10 +29,6 @@ using namespace runtest;
 
 namespace {
 
-const zuro::Machine& machine() {
-    return TForm2::machine();
-}
-
 // Every tick fails: lines 1 to 3 divide by zero, and line 4 jumps back to line 1, whose
 // "ДЕЛ" is then tested in the same step and fails as well. So the boxes find the line
 // counter at 1, 2, 3, 1, 2, 3, ... as long as each tick after a box is the next one.
@@ -70,20 +66,22 @@ public:
 
     int closed() const { return static_cast<int>(boxes.size()) - openNow; }
 
+    const Windows* windows = nullptr; // the windows that report to this box
+
     void show(const QString& text) override {
         ++openNow;
         mostOpenAtOnce = std::max(mostOpenAtOnce, openNow);
-        boxes.append({text, machine().lineCounter()});
+        boxes.append({text, windows->machine.lineCounter()});
         const auto index = boxes.size() - 1;
         if (openNow == 1) {
-            const int accumulator = machine().AKK;
+            const int accumulator = windows->machine.AKK;
             QEventLoop reading;
             QTimer::singleShot(kOpenMs, &reading, &QEventLoop::quit);
             reading.exec();
             BoxRecord& record = boxes[index];
-            record.runMoved =
-                machine().lineCounter() != record.counter || machine().AKK != accumulator;
-            record.timerOnAtClose = Form2->timerEnabled();
+            record.runMoved = windows->machine.lineCounter() != record.counter ||
+                              windows->machine.AKK != accumulator;
+            record.timerOnAtClose = windows->runWindow.timerEnabled();
         }
         --openNow;
     }
@@ -94,16 +92,14 @@ public:
     }
 };
 
-void clickYes() {
-    QTest::mouseClick(Form2->Label1, Qt::LeftButton);
-}
-
 } // namespace
 
 class RunErrorStormTest : public QObject {
     Q_OBJECT
 
     LingeringErrorBox box;
+    MessageErrorBox realBox;
+    std::unique_ptr<Windows> app_;
     QMetaObject::Connection tickWatch;
 
     // The boxes from `from` on come from failing ticks of the loop that starts at line
@@ -121,23 +117,27 @@ class RunErrorStormTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { createWindows(); }
-    void cleanupTestCase() { destroyWindows(); }
     void init() {
         box = LingeringErrorBox();
-        setErrorBox(&box);
+        app_ = std::make_unique<Windows>(box);
+        box.windows = app_.get();
         // After the window's own handler, which returns at once while a box is open.
-        tickWatch = connect(Form2->Timer1, &QTimer::timeout, this, [this] { box.tickArrived(); });
-        Form2->hideInput();
-        Form2->setEntryText("");
+        tickWatch =
+            connect(app_->run.stepTimer, &QTimer::timeout, this, [this] { box.tickArrived(); });
+        app_->runWindow.hideInput();
+        app_->runWindow.setEntryText("");
     }
-    void cleanup() { disconnect(tickWatch); }
+    void cleanup() {
+        disconnect(tickWatch);
+        app_.reset();
+    }
 
     // The failing ticks open one box at a time, and after each the run goes on with the
     // next line, which fails again.
     void failingTicksOneBoxAtATime() {
-        setProgram(kFailingLoop);
-        QVERIFY(whileRunning([&] { QVERIFY(QTest::qWaitFor([&] { return box.closed() >= 8; })); }));
+        app_->setProgram(kFailingLoop);
+        QVERIFY(app_->whileRunning(
+            [&] { QVERIFY(QTest::qWaitFor([&] { return box.closed() >= 8; })); }));
         QCOMPARE(box.mostOpenAtOnce, 1);
         verifyStorm(0, 1);
     }
@@ -146,24 +146,24 @@ private slots:
     // is performed, and once it is closed the failing loop behind the panel goes on one box
     // at a time. A valid answer between two boxes hides the panel, and the storm goes on.
     void rejectedAnswerDuringTheStorm() {
-        setProgram(kQuestionThenFailingLoop);
-        QVERIFY(whileRunning([&] {
-            QVERIFY(waitForState(zuro::RunState::WaitingForInput));
-            Form2->Edit1->setText(QStringLiteral("x"));
-            clickYes();
+        app_->setProgram(kQuestionThenFailingLoop);
+        QVERIFY(app_->whileRunning([&] {
+            QVERIFY(app_->waitForState(zuro::RunState::WaitingForInput));
+            app_->run.answerField->setText(QStringLiteral("x"));
+            app_->clickYes();
             QCOMPARE(box.boxes.size(), 1);
             QCOMPARE(box.boxes[0].text, QStringLiteral("'x' is not a valid integer value."));
             QCOMPARE(box.boxes[0].counter, 1);
             QVERIFY(box.boxes[0].ticksArrived > 0);
             QVERIFY(!box.boxes[0].runMoved);
             QVERIFY(QTest::qWaitFor([&] { return box.closed() >= 5; }));
-            QVERIFY(Form2->inputVisible());
+            QVERIFY(app_->runWindow.inputVisible());
 
-            QVERIFY(!errorBoxOpen());
-            Form2->Edit1->setText(QStringLiteral("7"));
-            clickYes();
-            QVERIFY(!Form2->inputVisible());
-            QCOMPARE(machine().AKK, 7);
+            QVERIFY(!box.isOpen());
+            app_->run.answerField->setText(QStringLiteral("7"));
+            app_->clickYes();
+            QVERIFY(!app_->runWindow.inputVisible());
+            QCOMPARE(app_->machine.AKK, 7);
             const auto before = box.closed();
             QVERIFY(QTest::qWaitFor([&] { return box.closed() >= before + 3; }));
         }));
@@ -174,31 +174,31 @@ private slots:
     // Between two boxes the output area takes clicks, and one closes the window: no step
     // and no box follows.
     void clickBetweenBoxesCloses() {
-        setProgram(kFailingLoop);
+        app_->setProgram(kFailingLoop);
         int boxesAtClick = -1;
         int counterAtClick = -1;
-        QVERIFY(whileRunning([&] {
+        QVERIFY(app_->whileRunning([&] {
             QVERIFY(QTest::qWaitFor([&] { return box.closed() >= 3; }));
-            QVERIFY(!errorBoxOpen());
-            QVERIFY(Form2->timerEnabled());
+            QVERIFY(!box.isOpen());
+            QVERIFY(app_->runWindow.timerEnabled());
             boxesAtClick = box.closed();
-            counterAtClick = machine().lineCounter();
-            clickOutput();
-            QVERIFY(!Form2->isVisible());
+            counterAtClick = app_->machine.lineCounter();
+            app_->clickOutput();
+            QVERIFY(!app_->runWindow.isVisible());
         }));
         // Longer than a box stays open: a run still going would have failed again by now.
         QTest::qWait(2 * LingeringErrorBox::kOpenMs);
         QCOMPARE(box.boxes.size(), boxesAtClick);
-        QCOMPARE(machine().lineCounter(), counterAtClick);
-        QVERIFY(!Form2->timerEnabled());
+        QCOMPARE(app_->machine.lineCounter(), counterAtClick);
+        QVERIFY(!app_->runWindow.timerEnabled());
         QCOMPARE(box.mostOpenAtOnce, 1);
     }
 
     // The application's own message box, accepted 20 ms after it appears: never two on
     // the screen, nothing performed while one is up, and the run goes on after each.
     void realMessageBoxOneAtATime() {
-        setErrorBox(nullptr);
-        setProgram(kFailingLoop);
+        app_ = std::make_unique<Windows>(realBox);
+        app_->setProgram(kFailingLoop);
         int mostVisible = 0;
         int accepted = 0;
         QStringList texts;
@@ -222,14 +222,14 @@ private slots:
             for (QMessageBox* messageBox : visible) {
                 if (!seen.contains(messageBox)) {
                     seen[messageBox].since.start();
-                    seen[messageBox].counter = machine().lineCounter();
+                    seen[messageBox].counter = app_->machine.lineCounter();
                     texts.append(messageBox->text());
-                    counterAtBox.append(machine().lineCounter());
+                    counterAtBox.append(app_->machine.lineCounter());
                     continue;
                 }
                 if (seen[messageBox].since.elapsed() < 20)
                     continue;
-                if (machine().lineCounter() != seen[messageBox].counter)
+                if (app_->machine.lineCounter() != seen[messageBox].counter)
                     ++boxesDuringWhichTheRunMoved;
                 seen.remove(messageBox); // the next box may come at the same address
                 ++accepted;
@@ -237,7 +237,8 @@ private slots:
             }
         });
         reader.start();
-        QVERIFY(whileRunning([&] { QVERIFY(QTest::qWaitFor([&] { return accepted >= 4; })); }));
+        QVERIFY(
+            app_->whileRunning([&] { QVERIFY(QTest::qWaitFor([&] { return accepted >= 4; })); }));
         reader.stop();
         QCOMPARE(mostVisible, 1);
         QCOMPARE(boxesDuringWhichTheRunMoved, 0);

@@ -15,58 +15,41 @@
 
 using namespace runtest;
 
-namespace {
-
-zuro::Machine& machine() {
-    return TForm2::machine();
-}
-
-void clickYes() {
-    QTest::mouseClick(Form2->Label1, Qt::LeftButton);
-}
-
-// The click on "ЗАПУСК", which returns once the run window has been closed.
-void clickRun() {
-    QTest::mouseClick(Form1->Label7, Qt::LeftButton);
-}
-
-} // namespace
-
 class RunProgramTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { createWindows(); }
-    void cleanupTestCase() { destroyWindows(); }
+    void initTestCase() { app_ = std::make_unique<Windows>(errorBox_); }
+    void cleanupTestCase() { app_.reset(); }
     void init() {
-        errorBox.texts.clear();
-        errorBox.whileOpen = nullptr;
-        Form2->hideInput();
-        Form2->setEntryText("");
+        errorBox_.texts.clear();
+        errorBox_.whileOpen = nullptr;
+        app_->runWindow.hideInput();
+        app_->runWindow.setEntryText("");
     }
 
     // Typed into the editor, run with "ЗАПУСК", read and closed with a click; the editor
     // then takes the keyboard again.
     void typedProgramRunsAndCloses() {
-        Form1->Memo1->clear();
-        QVERIFY(QTest::qWaitForWindowActive(Form1));
-        typeText(Form1->Memo1, QStringLiteral("ЗАГ 2\nУМН 21\nВЫВ"));
-        QCOMPARE(Form1->editorLines().size(), 3u);
+        app_->editorControls.programText->clear();
+        QVERIFY(QTest::qWaitForWindowActive(&app_->editor));
+        typeText(app_->editorControls.programText, QStringLiteral("ЗАГ 2\nУМН 21\nВЫВ"));
+        QCOMPARE(app_->editor.editorLines().size(), 3u);
 
-        QVERIFY(whileShown(clickRun, [] {
-            QCOMPARE(QApplication::activeModalWidget(), Form2);
-            QVERIFY(waitForState(zuro::RunState::Ended));
-            QCOMPARE(Form2->pos(), Form1->pos() + QPoint(50, -50));
-            QCOMPARE(output(), (QStringList{"42", kEndMessage}));
-            QCOMPARE(machine().AKK, 42);
-            clickOutput();
-            QVERIFY(!Form2->isVisible());
+        QVERIFY(app_->whileRunFromEditor([&] {
+            QCOMPARE(QApplication::activeModalWidget(), &app_->runWindow);
+            QVERIFY(app_->waitForState(zuro::RunState::Ended));
+            QCOMPARE(app_->runWindow.pos(), app_->editor.pos() + QPoint(50, -50));
+            QCOMPARE(app_->output(), (QStringList{"42", kEndMessage}));
+            QCOMPARE(app_->machine.AKK, 42);
+            app_->clickOutput();
+            QVERIFY(!app_->runWindow.isVisible());
         }));
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
-        QVERIFY(QTest::qWaitForWindowActive(Form1));
-        typeText(Form1->Memo1, QStringLiteral("\nПСТ ещё"));
-        QCOMPARE(Form1->editorLines().back(), zuro::utf8ToCp1251("ПСТ ещё"));
-        QVERIFY(errorBox.texts.isEmpty());
+        QVERIFY(QTest::qWaitForWindowActive(&app_->editor));
+        typeText(app_->editorControls.programText, QStringLiteral("\nПСТ ещё"));
+        QCOMPARE(app_->editor.editorLines().back(), zuro::utf8ToCp1251("ПСТ ещё"));
+        QVERIFY(errorBox_.texts.isEmpty());
     }
 
     void programs_data() {
@@ -84,11 +67,11 @@ private slots:
     void programs() {
         QFETCH(QStringList, program);
         QFETCH(QStringList, expected);
-        setProgram(program);
-        QVERIFY(whileShown(clickRun, [&] {
-            QVERIFY(waitForState(zuro::RunState::Ended));
-            QCOMPARE(output(), expected);
-            clickOutput();
+        app_->setProgram(program);
+        QVERIFY(app_->whileRunFromEditor([&] {
+            QVERIFY(app_->waitForState(zuro::RunState::Ended));
+            QCOMPARE(app_->output(), expected);
+            app_->clickOutput();
         }));
     }
 
@@ -108,62 +91,62 @@ private slots:
     void answers() {
         QFETCH(QString, typed);
         QFETCH(QString, printed);
-        setProgram({"ЗАГ 99", "ВВД СКОЛЬКО?", "ВЫВ"});
-        QVERIFY(whileShown(clickRun, [&] {
-            QVERIFY(waitForState(zuro::RunState::WaitingForInput));
-            QCOMPARE(Form2->Panel1->caption(), QStringLiteral("СКОЛЬКО?"));
-            QTest::mouseClick(Form2->Edit1, Qt::LeftButton);
-            typeText(Form2->Edit1, typed);
-            clickYes();
-            QVERIFY(!Form2->inputVisible());
-            QVERIFY(Form2->Edit1->text().isEmpty());
-            QVERIFY(waitForState(zuro::RunState::Ended));
-            QCOMPARE(output(), (QStringList{printed, kEndMessage}));
-            clickOutput();
+        app_->setProgram({"ЗАГ 99", "ВВД СКОЛЬКО?", "ВЫВ"});
+        QVERIFY(app_->whileRunFromEditor([&] {
+            QVERIFY(app_->waitForState(zuro::RunState::WaitingForInput));
+            QCOMPARE(app_->run.inputPanel->caption(), QStringLiteral("СКОЛЬКО?"));
+            QTest::mouseClick(app_->run.answerField, Qt::LeftButton);
+            typeText(app_->run.answerField, typed);
+            app_->clickYes();
+            QVERIFY(!app_->runWindow.inputVisible());
+            QVERIFY(app_->run.answerField->text().isEmpty());
+            QVERIFY(app_->waitForState(zuro::RunState::Ended));
+            QCOMPARE(app_->output(), (QStringList{printed, kEndMessage}));
+            app_->clickOutput();
         }));
-        QVERIFY(errorBox.texts.isEmpty());
+        QVERIFY(errorBox_.texts.isEmpty());
     }
 
     // A rejected answer is reported and the run goes on with the panel shown; the end
     // reached then appends its message again after a valid answer, which hides the panel.
     void rejectedAnswer() {
-        setProgram({"ВВД ЧИСЛО", "ПСТ дальше"});
-        QVERIFY(whileShown(clickRun, [&] {
-            QVERIFY(waitForState(zuro::RunState::WaitingForInput));
-            QTest::mouseClick(Form2->Edit1, Qt::LeftButton);
-            typeText(Form2->Edit1, QStringLiteral("пять"));
-            machine().AKK = 5;
-            clickYes();
-            QCOMPARE(errorBox.texts, QStringList{"'пять' is not a valid integer value."});
-            QCOMPARE(machine().AKK, 5);
-            QCOMPARE(Form2->Edit1->text(), QStringLiteral("пять"));
-            QVERIFY(Form2->inputVisible());
-            QVERIFY(waitForState(zuro::RunState::EndedPanelShown));
-            QCOMPARE(output(), (QStringList{"дальше", kEndMessage}));
+        app_->setProgram({"ВВД ЧИСЛО", "ПСТ дальше"});
+        QVERIFY(app_->whileRunFromEditor([&] {
+            QVERIFY(app_->waitForState(zuro::RunState::WaitingForInput));
+            QTest::mouseClick(app_->run.answerField, Qt::LeftButton);
+            typeText(app_->run.answerField, QStringLiteral("пять"));
+            app_->machine.AKK = 5;
+            app_->clickYes();
+            QCOMPARE(errorBox_.texts, QStringList{"'пять' is not a valid integer value."});
+            QCOMPARE(app_->machine.AKK, 5);
+            QCOMPARE(app_->run.answerField->text(), QStringLiteral("пять"));
+            QVERIFY(app_->runWindow.inputVisible());
+            QVERIFY(app_->waitForState(zuro::RunState::EndedPanelShown));
+            QCOMPARE(app_->output(), (QStringList{"дальше", kEndMessage}));
 
-            Form2->Edit1->setText(QStringLiteral("8"));
-            clickYes();
-            QVERIFY(waitForState(zuro::RunState::Ended));
-            QCOMPARE(machine().AKK, 8);
-            QVERIFY(!Form2->inputVisible());
-            QCOMPARE(output(), (QStringList{"дальше", kEndMessage, kEndMessage}));
-            clickOutput();
+            app_->run.answerField->setText(QStringLiteral("8"));
+            app_->clickYes();
+            QVERIFY(app_->waitForState(zuro::RunState::Ended));
+            QCOMPARE(app_->machine.AKK, 8);
+            QVERIFY(!app_->runWindow.inputVisible());
+            QCOMPARE(app_->output(), (QStringList{"дальше", kEndMessage, kEndMessage}));
+            app_->clickOutput();
         }));
     }
 
     // Any click on "ДА" with the end reached behind the panel restarts the timer for one
     // tick, which appends the end message again; an invalid entry keeps the panel.
     void yesAfterTheEndWithThePanelShown() {
-        setProgram({"ВВД ?"});
-        QVERIFY(whileShown(clickRun, [&] {
-            QVERIFY(waitForState(zuro::RunState::WaitingForInput));
-            Form2->Edit1->setText(QStringLiteral("x"));
-            clickYes();
-            QVERIFY(waitForState(zuro::RunState::EndedPanelShown));
-            clickYes();
-            QVERIFY(waitForState(zuro::RunState::EndedPanelShown));
-            QCOMPARE(output(), (QStringList{kEndMessage, kEndMessage}));
-            QCOMPARE(errorBox.texts.size(), 2);
+        app_->setProgram({"ВВД ?"});
+        QVERIFY(app_->whileRunFromEditor([&] {
+            QVERIFY(app_->waitForState(zuro::RunState::WaitingForInput));
+            app_->run.answerField->setText(QStringLiteral("x"));
+            app_->clickYes();
+            QVERIFY(app_->waitForState(zuro::RunState::EndedPanelShown));
+            app_->clickYes();
+            QVERIFY(app_->waitForState(zuro::RunState::EndedPanelShown));
+            QCOMPARE(app_->output(), (QStringList{kEndMessage, kEndMessage}));
+            QCOMPARE(errorBox_.texts.size(), 2);
         }));
     }
 
@@ -180,31 +163,32 @@ private slots:
     void errorBoxPausesTheRun() {
         QFETCH(QStringList, program);
         QFETCH(QString, answer);
-        setProgram(program);
+        app_->setProgram(program);
         int boxes = 0;
         bool timerOn = true;
         QList<int> changedWhileOpen;
         QList<int> accumulatorAtBox;
-        errorBox.whileOpen = [&] {
+        errorBox_.whileOpen = [&] {
             ++boxes;
-            const int before = machine().AKK;
-            const int counter = machine().lineCounter();
+            const int before = app_->machine.AKK;
+            const int counter = app_->machine.lineCounter();
             QEventLoop wait;
             QTimer::singleShot(50, &wait, &QEventLoop::quit);
             wait.exec();
             accumulatorAtBox.append(before);
-            changedWhileOpen.append(machine().AKK != before || machine().lineCounter() != counter);
-            timerOn = timerOn && Form2->timerEnabled();
+            changedWhileOpen.append(app_->machine.AKK != before ||
+                                    app_->machine.lineCounter() != counter);
+            timerOn = timerOn && app_->runWindow.timerEnabled();
             if (boxes == 3)
-                Form2->close();
+                app_->runWindow.close();
         };
-        QVERIFY(whileShown(clickRun, [&] {
+        QVERIFY(app_->whileRunFromEditor([&] {
             if (!answer.isNull()) {
-                QVERIFY(waitForState(zuro::RunState::WaitingForInput));
-                Form2->Edit1->setText(answer);
-                clickYes();
-                QVERIFY(QTest::qWaitFor([&] { return machine().AKK >= 3; }));
-                Form2->close();
+                QVERIFY(app_->waitForState(zuro::RunState::WaitingForInput));
+                app_->run.answerField->setText(answer);
+                app_->clickYes();
+                QVERIFY(QTest::qWaitFor([&] { return app_->machine.AKK >= 3; }));
+                app_->runWindow.close();
                 return;
             }
             QVERIFY(QTest::qWaitFor([&] { return boxes == 3; }));
@@ -213,7 +197,7 @@ private slots:
         QVERIFY(timerOn);
         if (answer.isNull()) {
             QCOMPARE(accumulatorAtBox, (QList<int>{1, 2, 3}));
-            QCOMPARE(errorBox.texts, QStringList(3, QStringLiteral("Division by zero.")));
+            QCOMPARE(errorBox_.texts, QStringList(3, QStringLiteral("Division by zero.")));
         } else {
             QCOMPARE(boxes, 1);
         }
@@ -222,18 +206,18 @@ private slots:
     // The memory cells stay from one run to the next; the accumulator, the line counter
     // and the output start afresh.
     void secondRunFindsTheCells() {
-        setProgram({"ЗАГ 7", "ПЕР 100"});
-        QVERIFY(whileShown(clickRun, [] {
-            QVERIFY(waitForState(zuro::RunState::Ended));
-            clickOutput();
+        app_->setProgram({"ЗАГ 7", "ПЕР 100"});
+        QVERIFY(app_->whileRunFromEditor([&] {
+            QVERIFY(app_->waitForState(zuro::RunState::Ended));
+            app_->clickOutput();
         }));
-        setProgram({"ВЫВ", "ЗАГ №100", "ВЫВ"});
-        QVERIFY(whileShown(clickRun, [] {
-            QVERIFY(waitForState(zuro::RunState::Ended));
-            QCOMPARE(output(), (QStringList{"0", "7", kEndMessage}));
-            clickOutput();
+        app_->setProgram({"ВЫВ", "ЗАГ №100", "ВЫВ"});
+        QVERIFY(app_->whileRunFromEditor([&] {
+            QVERIFY(app_->waitForState(zuro::RunState::Ended));
+            QCOMPARE(app_->output(), (QStringList{"0", "7", kEndMessage}));
+            app_->clickOutput();
         }));
-        QCOMPARE(machine().PAMYAT[100], 7);
+        QCOMPARE(app_->machine.PAMYAT[100], 7);
     }
 
     // A line too long for the editor's width runs as the lines the editor shows: the part
@@ -243,16 +227,16 @@ private slots:
         std::vector<std::string> lines;
         do {
             first += QStringLiteral(" слово");
-            setProgram({first + QStringLiteral(" ВЫВ")});
-            lines = Form1->editorLines();
+            app_->setProgram({first + QStringLiteral(" ВЫВ")});
+            lines = app_->editor.editorLines();
         } while (lines.size() == 1 && first.size() < 400);
         QCOMPARE(lines.size(), 2u);
         QCOMPARE(lines[1], zuro::utf8ToCp1251("ВЫВ"));
         const QString printed = decodeCp1251(std::string_view(lines[0]).substr(4));
-        QVERIFY(whileShown(clickRun, [&] {
-            QVERIFY(waitForState(zuro::RunState::Ended));
-            QCOMPARE(output(), (QStringList{printed, "0", kEndMessage}));
-            clickOutput();
+        QVERIFY(app_->whileRunFromEditor([&] {
+            QVERIFY(app_->waitForState(zuro::RunState::Ended));
+            QCOMPARE(app_->output(), (QStringList{printed, "0", kEndMessage}));
+            app_->clickOutput();
         }));
     }
 
@@ -260,65 +244,69 @@ private slots:
     // shown; Tab reaches the entry field, Enter there does not answer, and after "ДА" the
     // focus stays with the window itself until Tab or a click.
     void focus() {
-        setProgram({"ВВД ПЕРВОЕ", "ВВД ВТОРОЕ", "ВЫВ"});
-        QVERIFY(whileShown(clickRun, [] {
-            QVERIFY(QTest::qWaitForWindowActive(Form2));
-            QVERIFY(waitForState(zuro::RunState::WaitingForInput));
-            QCOMPARE(QApplication::focusWidget(), Form2->Memo1);
-            typeText(Form2->Memo1, QStringLiteral("5"));
-            QVERIFY(Form2->Edit1->text().isEmpty());
+        app_->setProgram({"ВВД ПЕРВОЕ", "ВВД ВТОРОЕ", "ВЫВ"});
+        QVERIFY(app_->whileRunFromEditor([&] {
+            QVERIFY(QTest::qWaitForWindowActive(&app_->runWindow));
+            QVERIFY(app_->waitForState(zuro::RunState::WaitingForInput));
+            QCOMPARE(QApplication::focusWidget(), app_->run.outputArea);
+            typeText(app_->run.outputArea, QStringLiteral("5"));
+            QVERIFY(app_->run.answerField->text().isEmpty());
 
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), Form2->Edit1);
-            typeText(Form2->Edit1, QStringLiteral("3\n"));
+            QCOMPARE(QApplication::focusWidget(), app_->run.answerField);
+            typeText(app_->run.answerField, QStringLiteral("3\n"));
             QTest::qWait(20);
-            QCOMPARE(Form2->runState(), zuro::RunState::WaitingForInput);
-            QCOMPARE(Form2->Panel1->caption(), QStringLiteral("ПЕРВОЕ"));
-            QCOMPARE(Form2->Edit1->text(), QStringLiteral("3"));
-            clickYes();
-            QCOMPARE(QApplication::focusWidget(), Form2);
+            QCOMPARE(app_->runWindow.runState(), zuro::RunState::WaitingForInput);
+            QCOMPARE(app_->run.inputPanel->caption(), QStringLiteral("ПЕРВОЕ"));
+            QCOMPARE(app_->run.answerField->text(), QStringLiteral("3"));
+            app_->clickYes();
+            QCOMPARE(QApplication::focusWidget(), &app_->runWindow);
 
-            QVERIFY(waitForState(zuro::RunState::WaitingForInput));
-            QCOMPARE(Form2->Panel1->caption(), QStringLiteral("ВТОРОЕ"));
-            QCOMPARE(QApplication::focusWidget(), Form2);
-            QTest::keyClick(Form2, Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), Form2->Edit1);
-            typeText(Form2->Edit1, QStringLiteral("4"));
-            clickYes();
-            QVERIFY(waitForState(zuro::RunState::Ended));
-            QCOMPARE(output(), (QStringList{"4", kEndMessage}));
-            clickOutput();
+            QVERIFY(app_->waitForState(zuro::RunState::WaitingForInput));
+            QCOMPARE(app_->run.inputPanel->caption(), QStringLiteral("ВТОРОЕ"));
+            QCOMPARE(QApplication::focusWidget(), &app_->runWindow);
+            QTest::keyClick(&app_->runWindow, Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), app_->run.answerField);
+            typeText(app_->run.answerField, QStringLiteral("4"));
+            app_->clickYes();
+            QVERIFY(app_->waitForState(zuro::RunState::Ended));
+            QCOMPARE(app_->output(), (QStringList{"4", kEndMessage}));
+            app_->clickOutput();
         }));
     }
 
     // Alt+F4 is the way out while the panel covers the output; the panel keeps its prompt
     // and entry into the next showing, whose run goes on behind it.
     void closeKeyKeepsThePanel() {
-        setProgram({"ВВД ВОПРОС"});
-        QVERIFY(whileShown(clickRun, [] {
-            QVERIFY(QTest::qWaitForWindowActive(Form2));
-            QVERIFY(waitForState(zuro::RunState::WaitingForInput));
-            QTest::mouseClick(Form2->Edit1, Qt::LeftButton);
-            typeText(Form2->Edit1, QStringLiteral("12"));
-            QTest::keyClick(Form2->Edit1, Qt::Key_F4, Qt::AltModifier);
-            QVERIFY(!Form2->isVisible());
+        app_->setProgram({"ВВД ВОПРОС"});
+        QVERIFY(app_->whileRunFromEditor([&] {
+            QVERIFY(QTest::qWaitForWindowActive(&app_->runWindow));
+            QVERIFY(app_->waitForState(zuro::RunState::WaitingForInput));
+            QTest::mouseClick(app_->run.answerField, Qt::LeftButton);
+            typeText(app_->run.answerField, QStringLiteral("12"));
+            QTest::keyClick(app_->run.answerField, Qt::Key_F4, Qt::AltModifier);
+            QVERIFY(!app_->runWindow.isVisible());
         }));
-        QVERIFY(Form2->inputVisible());
-        QCOMPARE(Form2->Panel1->caption(), QStringLiteral("ВОПРОС"));
-        QCOMPARE(Form2->Edit1->text(), QStringLiteral("12"));
+        QVERIFY(app_->runWindow.inputVisible());
+        QCOMPARE(app_->run.inputPanel->caption(), QStringLiteral("ВОПРОС"));
+        QCOMPARE(app_->run.answerField->text(), QStringLiteral("12"));
 
-        setProgram({"ПСТ за панелью"});
-        QVERIFY(whileShown(clickRun, [] {
-            QVERIFY(waitForState(zuro::RunState::EndedPanelShown));
-            QVERIFY(Form2->Panel1->isVisible());
-            QCOMPARE(output(), (QStringList{"за панелью", kEndMessage}));
-            clickYes();
-            QVERIFY(waitForState(zuro::RunState::Ended));
-            QCOMPARE(machine().AKK, 12);
-            QCOMPARE(output(), (QStringList{"за панелью", kEndMessage, kEndMessage}));
-            clickOutput();
+        app_->setProgram({"ПСТ за панелью"});
+        QVERIFY(app_->whileRunFromEditor([&] {
+            QVERIFY(app_->waitForState(zuro::RunState::EndedPanelShown));
+            QVERIFY(app_->run.inputPanel->isVisible());
+            QCOMPARE(app_->output(), (QStringList{"за панелью", kEndMessage}));
+            app_->clickYes();
+            QVERIFY(app_->waitForState(zuro::RunState::Ended));
+            QCOMPARE(app_->machine.AKK, 12);
+            QCOMPARE(app_->output(), (QStringList{"за панелью", kEndMessage, kEndMessage}));
+            app_->clickOutput();
         }));
     }
+
+private:
+    RecordingErrorBox errorBox_;
+    std::unique_ptr<Windows> app_;
 };
 
 QTEST_MAIN(RunProgramTest)

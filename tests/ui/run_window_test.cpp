@@ -43,21 +43,21 @@ int countNear(const QImage& image, const QRect& area, const QColor& colour) {
     return count;
 }
 
-// The panel as it paints itself, without the entry field and "ДА".
-QImage panelPicture(const QString& caption) {
-    Form2->Panel1->setCaption(caption);
-    QImage image(Form2->Panel1->size(), QImage::Format_RGB32);
-    Form2->Panel1->render(&image, {}, {}, QWidget::RenderFlags());
+// The panel as it paints itself, without the answer field and "ДА".
+QImage panelPicture(InputPanel* panel, const QString& caption) {
+    panel->setCaption(caption);
+    QImage image(panel->size(), QImage::Format_RGB32);
+    panel->render(&image, {}, {}, QWidget::RenderFlags());
     return image;
 }
 
 // The text drawn centred on the panel's surface by QPainter itself, as a reference.
-QImage plainPicture(const QString& text) {
-    QImage image(Form2->Panel1->size(), QImage::Format_RGB32);
+QImage plainPicture(const InputPanel* panel, const QString& text) {
+    QImage image(panel->size(), QImage::Format_RGB32);
     image.fill(Colours::fuchsia);
     QPainter painter(&image);
-    painter.setFont(Form2->Panel1->font());
-    painter.setPen(Form2->Panel1->palette().color(QPalette::WindowText));
+    painter.setFont(panel->font());
+    painter.setPen(panel->palette().color(QPalette::WindowText));
     painter.drawText(image.rect(), Qt::AlignCenter | Qt::TextSingleLine, text);
     return image;
 }
@@ -75,74 +75,84 @@ class RunWindowTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { createWindows(); }
-    void cleanupTestCase() { destroyWindows(); }
-    void init() { errorBox.texts.clear(); }
+    void initTestCase() { app_ = std::make_unique<Windows>(errorBox_); }
+    void cleanupTestCase() { app_.reset(); }
+    void init() { errorBox_.texts.clear(); }
 
+    // Each control at its place, under the name the window's layout gives it.
     void layout_data() {
         QTest::addColumn<QWidget*>("control");
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QRect>("geometry");
-        QTest::newRow("Shape1") << static_cast<QWidget*>(Form2->Shape1) << QRect(8, 0, 385, 9);
-        QTest::newRow("Shape2") << static_cast<QWidget*>(Form2->Shape2) << QRect(393, 0, 7, 329);
-        QTest::newRow("Shape3") << static_cast<QWidget*>(Form2->Shape3) << QRect(8, 320, 385, 9);
-        QTest::newRow("Shape4") << static_cast<QWidget*>(Form2->Shape4) << QRect(0, 0, 9, 329);
-        QTest::newRow("Memo1") << static_cast<QWidget*>(Form2->Memo1) << QRect(8, 8, 385, 313);
-        QTest::newRow("Panel1") << static_cast<QWidget*>(Form2->Panel1) << QRect(8, 8, 385, 313);
-        QTest::newRow("Edit1") << static_cast<QWidget*>(Form2->Edit1)
-                               << QRect(QPoint(80, 168),
-                                        QSize(217, Form2->Edit1->sizeHint().height()));
-        QTest::newRow("Label1") << static_cast<QWidget*>(Form2->Label1)
-                                << QRect(QPoint(176, 208), Form2->Label1->sizeHint());
+        const RunControls& run = app_->run;
+        const auto row = [](const char* tag, QWidget* control, const char* name,
+                            const QRect& geometry) {
+            QTest::newRow(tag) << control << QString::fromLatin1(name) << geometry;
+        };
+        row("frame top", run.frameTop, "Shape1", {8, 0, 385, 9});
+        row("frame right", run.frameRight, "Shape2", {393, 0, 7, 329});
+        row("frame bottom", run.frameBottom, "Shape3", {8, 320, 385, 9});
+        row("frame left", run.frameLeft, "Shape4", {0, 0, 9, 329});
+        row("output area", run.outputArea, "Memo1", {8, 8, 385, 313});
+        row("input panel", run.inputPanel, "Panel1", {8, 8, 385, 313});
+        row("answer field", run.answerField, "Edit1",
+            {QPoint(80, 168), QSize(217, run.answerField->sizeHint().height())});
+        row("yes", run.yesLabel, "Label1", {QPoint(176, 208), run.yesLabel->sizeHint()});
     }
     void layout() {
         QFETCH(QWidget*, control);
+        QFETCH(QString, name);
         QFETCH(QRect, geometry);
+        QCOMPARE(control->objectName(), name);
         QCOMPARE(control->geometry(), geometry);
     }
 
     void startsAsDesigned() {
-        QCOMPARE(Form2->size(), QSize(400, 329));
-        QCOMPARE(Form2->pos(), QPoint(464, 176));
-        QCOMPARE(Form2->parentWidget(), Form1);
-        QVERIFY(Form2->windowFlags() & Qt::FramelessWindowHint);
-        QCOMPARE(Form2->windowType(), Qt::Dialog); // no taskbar entry of its own
-        QVERIFY(Form2->isHidden());
+        QCOMPARE(app_->runWindow.objectName(), u"Form2"_qs);
+        QCOMPARE(app_->run.stepTimer->objectName(), u"Timer1"_qs);
+        QCOMPARE(app_->runWindow.size(), QSize(400, 329));
+        QCOMPARE(app_->runWindow.pos(), QPoint(464, 176));
+        QCOMPARE(app_->runWindow.parentWidget(), &app_->editor);
+        QVERIFY(app_->runWindow.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(app_->runWindow.windowType(), Qt::Dialog); // no taskbar entry of its own
+        QVERIFY(app_->runWindow.isHidden());
 
-        QCOMPARE(output(), QStringList{QStringLiteral("Memo1")});
-        QVERIFY(Form2->Memo1->isReadOnly());
-        QCOMPARE(Form2->Memo1->font().pixelSize(), 21);
-        QVERIFY(!Form2->inputVisible());
-        QCOMPARE(Form2->Panel1->caption(), QStringLiteral("ВВЕДИТЕ"));
-        QCOMPARE(Form2->Panel1->font().pixelSize(), 21);
-        QCOMPARE(Form2->Edit1->font(), Form2->Panel1->font());
-        QVERIFY(Form2->Edit1->text().isEmpty());
-        QCOMPARE(Form2->Edit1->maxLength(), INT_MAX);
+        QCOMPARE(app_->output(), QStringList{QStringLiteral("Memo1")});
+        QVERIFY(app_->run.outputArea->isReadOnly());
+        QCOMPARE(app_->run.outputArea->font().pixelSize(), 21);
+        QVERIFY(!app_->runWindow.inputVisible());
+        QCOMPARE(app_->run.inputPanel->caption(), QStringLiteral("ВВЕДИТЕ"));
+        QCOMPARE(app_->run.inputPanel->font().pixelSize(), 21);
+        QCOMPARE(app_->run.answerField->font(), app_->run.inputPanel->font());
+        QVERIFY(app_->run.answerField->text().isEmpty());
+        QCOMPARE(app_->run.answerField->maxLength(), INT_MAX);
 
-        QCOMPARE(Form2->Timer1->interval(), 1);
-        QCOMPARE(Form2->Timer1->timerType(), Qt::PreciseTimer);
-        QVERIFY(!Form2->timerEnabled());
+        QCOMPARE(app_->run.stepTimer->interval(), 1);
+        QCOMPARE(app_->run.stepTimer->timerType(), Qt::PreciseTimer);
+        QVERIFY(!app_->runWindow.timerEnabled());
     }
 
     // Pixels of the window as it paints itself: the frame aqua, the output lime with red
     // text, the panel fuchsia with "ДА" in teal above the output.
     void colours() {
-        const QImage window = Form2->grab().toImage();
+        const QImage window = app_->runWindow.grab().toImage();
         for (const QPoint frame :
              {QPoint(4, 100), QPoint(396, 100), QPoint(200, 4), QPoint(200, 324)})
             QCOMPARE(window.pixelColor(frame), Colours::aqua);
         QCOMPARE(window.pixelColor(200, 250), Colours::lime);
         QVERIFY(countNear(window, QRect(8, 8, 200, 30), Colours::red) > 20);
 
-        Form2->showInput(zuro::utf8ToCp1251("ВВЕДИТЕ"));
-        const QImage panel = Form2->grab().toImage();
-        Form2->hideInput();
+        app_->runWindow.showInput(zuro::utf8ToCp1251("ВВЕДИТЕ"));
+        const QImage panel = app_->runWindow.grab().toImage();
+        app_->runWindow.hideInput();
         QCOMPARE(panel.pixelColor(200, 250), Colours::fuchsia);
         QCOMPARE(panel.pixelColor(20, 300), Colours::fuchsia);
-        const QRect yes = Form2->Label1->geometry().translated(Form2->Panel1->pos());
+        const QRect yes = app_->run.yesLabel->geometry().translated(app_->run.inputPanel->pos());
         QVERIFY(countNear(panel, yes, Colours::teal) > 10);
         QCOMPARE(countNear(panel, yes, Colours::red), 0);
-        const QPoint inEntry = Form2->Edit1->geometry().center() + Form2->Panel1->pos();
-        QCOMPARE(panel.pixelColor(inEntry), Form2->Edit1->palette().color(QPalette::Base));
+        const QPoint inEntry =
+            app_->run.answerField->geometry().center() + app_->run.inputPanel->pos();
+        QCOMPARE(panel.pixelColor(inEntry), app_->run.answerField->palette().color(QPalette::Base));
     }
 
     void captionText_data() {
@@ -194,11 +204,11 @@ private slots:
         QFETCH(QString, caption);
         QFETCH(QString, plain);
         QFETCH(bool, underline);
-        const QImage drawn = panelPicture(caption);
+        const QImage drawn = panelPicture(app_->run.inputPanel, caption);
         // The glyphs: the caption itself, or for a prefixed one the same text without "&".
-        const QImage glyphs = underline ? panelPicture(plain) : drawn;
+        const QImage glyphs = underline ? panelPicture(app_->run.inputPanel, plain) : drawn;
         const QRect ink = inkBox(glyphs, Colours::fuchsia);
-        const QRect expected = inkBox(plainPicture(plain), Colours::fuchsia);
+        const QRect expected = inkBox(plainPicture(app_->run.inputPanel, plain), Colours::fuchsia);
         QVERIFY(!expected.isEmpty());
         for (const int offset : {ink.left() - expected.left(), ink.right() - expected.right(),
                                  ink.top() - expected.top(), ink.bottom() - expected.bottom()})
@@ -208,7 +218,7 @@ private slots:
 
         // The prefix adds a thin line in the lower half of the text, at least as wide as
         // a capital, in the text colour, and nothing else.
-        const QColor text = Form2->Panel1->palette().color(QPalette::WindowText);
+        const QColor text = app_->run.inputPanel->palette().color(QPalette::WindowText);
         QRect added;
         int longestRun = 0;
         for (int y = 0; y < drawn.height(); ++y) {
@@ -229,18 +239,19 @@ private slots:
 
     void emptyCaptionLeavesThePanelBare() {
         for (const QString& caption : {QString(), QStringLiteral("&")})
-            QVERIFY(inkBox(panelPicture(caption), Colours::fuchsia).isEmpty());
+            QVERIFY(
+                inkBox(panelPicture(app_->run.inputPanel, caption), Colours::fuchsia).isEmpty());
     }
 
     void longCaptionIsClippedOnOneLine() {
-        const QImage drawn = panelPicture(QString(60, u'Ж'));
+        const QImage drawn = panelPicture(app_->run.inputPanel, QString(60, u'Ж'));
         const QRect ink = inkBox(drawn, Colours::fuchsia);
         QCOMPARE(ink.left(), 0);
         QCOMPARE(ink.right(), drawn.width() - 1);
-        QVERIFY(ink.height() < QFontMetrics(Form2->Panel1->font()).lineSpacing());
+        QVERIFY(ink.height() < QFontMetrics(app_->run.inputPanel->font()).lineSpacing());
         const int middle = drawn.height() / 2;
         QVERIFY(ink.top() < middle && ink.bottom() > middle);
-        Form2->Panel1->setCaption(QStringLiteral("ВВЕДИТЕ"));
+        app_->run.inputPanel->setCaption(QStringLiteral("ВВЕДИТЕ"));
     }
 
     // The output area keeps every appended line, empty ones included, in Unicode.
@@ -255,18 +266,19 @@ private slots:
     }
     void outputLines() {
         QFETCH(QStringList, appended);
-        Form2->appendLine("stale");
-        Form2->clearOutput();
+        app_->runWindow.appendLine("stale");
+        app_->runWindow.clearOutput();
         for (const QString& line : appended)
-            Form2->appendLine(zuro::utf8ToCp1251(line.toStdString()));
-        QCOMPARE(output(), appended);
-        QCOMPARE(Form2->Memo1->document()->blockCount(), qMax<qsizetype>(1, appended.size()));
+            app_->runWindow.appendLine(zuro::utf8ToCp1251(line.toStdString()));
+        QCOMPARE(app_->output(), appended);
+        QCOMPARE(app_->run.outputArea->document()->blockCount(),
+                 qMax<qsizetype>(1, appended.size()));
     }
 
     void byteWithoutCharacterSurvives() {
-        Form2->clearOutput();
-        Form2->appendLine("\x98");
-        QCOMPARE(output(), QStringList{QString(QChar(0x98))});
+        app_->runWindow.clearOutput();
+        app_->runWindow.appendLine("\x98");
+        QCOMPARE(app_->output(), QStringList{QString(QChar(0x98))});
     }
 
     void entryText_data() {
@@ -281,69 +293,66 @@ private slots:
     void entryText() {
         QFETCH(QString, typed);
         QFETCH(QByteArray, bytes);
-        Form2->Edit1->clear();
-        Form2->Edit1->insert(typed);
-        QCOMPARE(QByteArray::fromStdString(Form2->entryText()), bytes);
-        Form2->setEntryText(bytes.toStdString());
-        QCOMPARE(QByteArray::fromStdString(Form2->entryText()), bytes);
-        Form2->setEntryText("");
-        QVERIFY(Form2->Edit1->text().isEmpty());
+        app_->run.answerField->clear();
+        app_->run.answerField->insert(typed);
+        QCOMPARE(QByteArray::fromStdString(app_->runWindow.entryText()), bytes);
+        app_->runWindow.setEntryText(bytes.toStdString());
+        QCOMPARE(QByteArray::fromStdString(app_->runWindow.entryText()), bytes);
+        app_->runWindow.setEntryText("");
+        QVERIFY(app_->run.answerField->text().isEmpty());
     }
 
-    // The window's step methods work on the process's machine and print into the window;
-    // the sub-step leaves out the conditional.
-    void stepMethods() {
-        zuro::Machine& machine = TForm2::machine();
-        Form2->clearOutput();
-        machine.PROG[1] = zuro::utf8ToCp1251("ЕСЛ 5");
-        machine.PROG[2] = zuro::utf8ToCp1251("ПСТ не пять");
-        machine.AKK = 0;
-        machine.PAMYAT[0] = 1;
-        Form2->KOMMANDI();
-        QCOMPARE(machine.lineCounter(), 1);
-        QVERIFY(output().isEmpty());
-        Form2->KOMMAND();
-        QCOMPARE(machine.lineCounter(), 3);
-        QCOMPARE(output(), QStringList{QStringLiteral("не пять")});
+    // The window's ticks step the machine it was given and print into the window: the
+    // conditional, with the accumulator not 5, performs the next line at once.
+    void ticksStepTheGivenMachine() {
+        app_->setProgram({"ЕСЛ 5", "ПСТ не пять"});
+        app_->machine.AKK = 9;
+        QVERIFY(app_->whileRunning([&] {
+            QVERIFY(app_->waitForState(zuro::RunState::Ended));
+            QCOMPARE(app_->output(), (QStringList{"не пять", kEndMessage}));
+            app_->clickOutput();
+        }));
+        QCOMPARE(app_->machine.PROG[1], zuro::utf8ToCp1251("ЕСЛ 5"));
+        QCOMPARE(app_->machine.AKK, 0); // reset by the run's start
     }
 
     void outputFollowsItsEnd() {
-        Form2->clearOutput();
-        Form2->show();
+        app_->runWindow.clearOutput();
+        app_->runWindow.show();
         for (int i = 0; i < 200; ++i)
-            Form2->appendLine(std::to_string(i));
-        QScrollBar* bar = Form2->Memo1->verticalScrollBar();
+            app_->runWindow.appendLine(std::to_string(i));
+        QScrollBar* bar = app_->run.outputArea->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), bar->maximum());
         // Scrolled back by the user, the view stays there while lines are added.
         bar->setValue(0);
-        Form2->appendLine("more");
+        app_->runWindow.appendLine("more");
         QCOMPARE(bar->value(), 0);
-        Form2->hide();
+        app_->runWindow.hide();
     }
 
     // Each showing starts one run: the window goes to the editor's left + 50, top − 50 and
     // the output is cleared; coming back to the window does not start another.
     void activationStartsOneRunPerShowing() {
-        setProgram({QStringLiteral("ПСТ a")});
-        Form1->move(300, 200);
+        app_->setProgram({QStringLiteral("ПСТ a")});
+        app_->editor.move(300, 200);
         for (int showing = 0; showing < 2; ++showing) {
-            QVERIFY(whileRunning([] {
-                QVERIFY(waitForState(zuro::RunState::Ended));
-                QCOMPARE(Form2->pos(), QPoint(350, 150));
-                QCOMPARE(output(), (QStringList{"a", kEndMessage}));
-                Form2->move(10, 10);
-                Form1->activateWindow();
+            QVERIFY(app_->whileRunning([&] {
+                QVERIFY(app_->waitForState(zuro::RunState::Ended));
+                QCOMPARE(app_->runWindow.pos(), QPoint(350, 150));
+                QCOMPARE(app_->output(), (QStringList{"a", kEndMessage}));
+                app_->runWindow.move(10, 10);
+                app_->editor.activateWindow();
                 QTest::qWait(20);
-                Form2->activateWindow();
+                app_->runWindow.activateWindow();
                 QTest::qWait(20);
-                QCOMPARE(Form2->pos(), QPoint(10, 10));
-                QCOMPARE(output(), (QStringList{"a", kEndMessage}));
-                clickOutput();
+                QCOMPARE(app_->runWindow.pos(), QPoint(10, 10));
+                QCOMPARE(app_->output(), (QStringList{"a", kEndMessage}));
+                app_->clickOutput();
             }));
         }
-        Form1->move(347, 260);
-        QVERIFY(errorBox.texts.isEmpty());
+        app_->editor.move(zuro::kEditorDesignPlace.left, zuro::kEditorDesignPlace.top);
+        QVERIFY(errorBox_.texts.isEmpty());
     }
 
     // A click on the output area's text or the close key closes the window in the middle
@@ -362,16 +371,16 @@ private slots:
     void closing() {
         QFETCH(Closing, how);
         QFETCH(bool, closes);
-        setProgram(kEndless);
+        app_->setProgram(kEndless);
         bool closedByAction = false;
-        QVERIFY(whileRunning([&] {
-            QVERIFY(waitForState(zuro::RunState::Running));
-            QVERIFY(QTest::qWaitForWindowActive(Form2));
-            QWidget* text = Form2->Memo1->viewport();
-            QScrollBar* bar = Form2->Memo1->verticalScrollBar();
+        QVERIFY(app_->whileRunning([&] {
+            QVERIFY(app_->waitForState(zuro::RunState::Running));
+            QVERIFY(QTest::qWaitForWindowActive(&app_->runWindow));
+            QWidget* text = app_->run.outputArea->viewport();
+            QScrollBar* bar = app_->run.outputArea->verticalScrollBar();
             switch (how) {
             case Closing::Click:
-                clickOutput();
+                app_->clickOutput();
                 break;
             case Closing::ReleaseOutside:
                 QTest::mousePress(text, Qt::LeftButton, {}, QPoint(40, 40));
@@ -385,24 +394,28 @@ private slots:
                 QTest::mouseClick(text, Qt::RightButton, {}, QPoint(40, 40));
                 break;
             case Closing::CloseKey:
-                QTest::keyClick(Form2->Memo1, Qt::Key_F4, Qt::AltModifier);
+                QTest::keyClick(app_->run.outputArea, Qt::Key_F4, Qt::AltModifier);
                 break;
             case Closing::SystemClose:
-                QWidget* window = Form2;
+                QWidget* window = &app_->runWindow;
                 window->close();
                 break;
             }
-            closedByAction = !Form2->isVisible();
+            closedByAction = !app_->runWindow.isVisible();
             if (!closedByAction) {
                 QTest::qWait(20);
-                QCOMPARE(Form2->runState(), zuro::RunState::Running);
+                QCOMPARE(app_->runWindow.runState(), zuro::RunState::Running);
             }
         }));
         QCOMPARE(closedByAction, closes);
-        QVERIFY(!Form2->timerEnabled());
-        QCOMPARE(Form2->runState(), zuro::RunState::NotRunning);
+        QVERIFY(!app_->runWindow.timerEnabled());
+        QCOMPARE(app_->runWindow.runState(), zuro::RunState::NotRunning);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }
+
+private:
+    RecordingErrorBox errorBox_;
+    std::unique_ptr<Windows> app_;
 };
 
 QTEST_MAIN(RunWindowTest)

@@ -1,17 +1,18 @@
 #pragma once
 
 #include "run_cycle.h"
-#include "run_window.h" // TForm2 is the machine's RunWindow
+#include "run_window.h"
 
 #include <QWidget>
 
+class EditorWindow;
+class ErrorBox;
 class FrameShape;
 class InputPanel;
 class OutputArea;
 class QEventLoop;
 class QLineEdit;
 class QTimer;
-class TForm1;
 class TextLabel;
 
 namespace zuro {
@@ -19,23 +20,19 @@ struct Machine;
 }
 
 // The run window: the program's output, the input panel and the timer that drives the run.
-// It holds no language: its events call the run cycle, and the machine and the cycle reach
-// the window through the RunWindow operations.
-class TForm2 : public QWidget, public zuro::RunWindow {
+// It holds no language: its events call the run cycle on the machine it is given, and the
+// machine and the cycle reach the window through the RunWindow operations. Each control
+// carries the object name the window's layout gives it ("Memo1", "Panel1", ...).
+class RunWindowWidget : public QWidget, public zuro::RunWindow {
     Q_OBJECT
 
 public:
-    explicit TForm2(TForm1* editor);
+    // A dialog of the editor, whose lines it runs and beside which it opens; failures of
+    // its events go to the box, and its ticks pause while that box is open.
+    RunWindowWidget(EditorWindow& editor, zuro::Machine& machine, ErrorBox& errorBox);
 
     // Shows the window modally and returns once it has been closed.
-    void ShowModal();
-
-    // The step and the sub-step of "ЕСЛ" on the machine.
-    void KOMMAND();
-    void KOMMANDI();
-
-    // The one machine of the process: created zeroed, kept from run to run.
-    static zuro::Machine& machine();
+    void showModal();
 
     zuro::RunState runState() const { return cycle_.state(); }
 
@@ -54,34 +51,33 @@ public:
     void moveTo(zuro::ScreenPoint position) override;
     void close() override;
 
-    FrameShape* Shape1;
-    FrameShape* Shape2;
-    FrameShape* Shape3;
-    FrameShape* Shape4;
-    OutputArea* Memo1;
-    InputPanel* Panel1;
-    QLineEdit* Edit1;
-    TextLabel* Label1;
-    QTimer* Timer1;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private slots:
-    void FormActivate();
-    void Timer1Timer();
-    void Label1Click();
-    void Memo1Click();
+    void activated();
+    void timerTicked();
+    void yesClicked();
+    void outputClicked();
 
 private:
-    void FormClose();
+    friend struct RunControls; // the window tests' view of the controls
 
-    TForm1* editor_;
+    EditorWindow& editor_;
+    ErrorBox& errorBox_;
     zuro::RunCycle cycle_;
-    QEventLoop* modalLoop_ = nullptr; // the loop ShowModal() runs while the window is shown
+    QEventLoop* modalLoop_ = nullptr; // the loop showModal() runs while the window is shown
     bool activationPending_ = false;  // shown, and the run of this showing not started yet
     bool closedWhileActive_ = false;  // the user closed it, so the editor becomes active
-};
 
-extern TForm2* Form2;
+    FrameShape* frameTop_;
+    FrameShape* frameRight_;
+    FrameShape* frameBottom_;
+    FrameShape* frameLeft_;
+    OutputArea* outputArea_;
+    InputPanel* inputPanel_;
+    QLineEdit* answerField_;
+    TextLabel* yesLabel_; // ДА
+    QTimer* stepTimer_;
+};
