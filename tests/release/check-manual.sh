@@ -144,14 +144,17 @@ done < <(grep -oiE 'раздел(а|е|ы|у|ом|ах)? [0-9]+(–[0-9]+)?' "$w
 mapfile -t exercises < <(grep -oE '^Упражнение [0-9]+\.[0-9]+\.' "$work/help.txt" | sed 's/^Упражнение //; s/\.$//')
 mapfile -t solutions < <(grep -oE '^Ответ [0-9]+\.[0-9]+\.' "$work/help.txt" | sed 's/^Ответ //; s/\.$//')
 [ "${#exercises[@]}" -gt 0 ] || fail "2.TXT has no exercises"
+declare -A has_exercise=() has_solution=()
+for number in "${exercises[@]}"; do has_exercise[$number]=yes; done
+for number in "${solutions[@]}"; do has_solution[$number]=yes; done
 for number in "${exercises[@]}"; do
-    printf '%s\n' "${solutions[@]}" | grep -qxF "$number" || fail "exercise $number has no answer"
+    [ -n "${has_solution[$number]:-}" ] || fail "exercise $number has no answer"
     section=${number%%.*}
     ((section >= 1 && section <= ${#toc[@]})) ||
         fail "exercise $number is numbered after no section"
 done
 for number in "${solutions[@]}"; do
-    printf '%s\n' "${exercises[@]}" | grep -qxF "$number" || fail "answer $number answers no exercise"
+    [ -n "${has_exercise[$number]:-}" ] || fail "answer $number answers no exercise"
 done
 [ -z "$(printf '%s\n' "${exercises[@]}" | sort | uniq -d)" ] || fail "2.TXT numbers two exercises alike"
 [ -z "$(printf '%s\n' "${solutions[@]}" | sort | uniq -d)" ] || fail "2.TXT numbers two answers alike"
@@ -160,12 +163,14 @@ done
 [ -x "$runner" ] || { fail "no zuro-run at $runner"; echo "$failures failure(s)" >&2; exit 1; }
 
 # What a well-formed line of an example looks like: a name alone for the commands without
-# operand, a name, one space and text for the text commands, a name, one space and a
-# number or a cell for the rest.
+# operand, a name with or without one space and text for the text commands, a name, one
+# space and a number or a cell for the rest.
+declare -A is_command=()
+for name in "${commands[@]}"; do is_command[$name]=yes; done
 without_operand=" РАЗ НОН ОЧТ ОЧС ВЫВ "
 with_text=" ПСТ ВВД "
 for name in ${without_operand} ${with_text}; do
-    printf '%s\n' "${commands[@]}" | grep -qxF "$name" || fail "the checker's command $name is not a command"
+    [ -n "${is_command[$name]:-}" ] || fail "the checker's command $name is not a command"
 done
 number_operand='^№?[+-]?([0-9]+|(\$|0[xX]|[xX])[0-9A-Fa-f]+)$'
 max_program_line=30 # wider lines wrap in the editor and then run as two lines
@@ -174,13 +179,15 @@ line_fault() {
     local line=$1 name=${1:0:3} operand=${1:4}
     [ "${#line}" -le "$max_program_line" ] || { echo "longer than $max_program_line characters"; return; }
     [[ $line == \** ]] && return
-    printf '%s\n' "${commands[@]}" | grep -qxF "$name" || { echo "names no command"; return; }
+    [ -n "${is_command[$name]:-}" ] || { echo "names no command"; return; }
     if [[ $without_operand == *" $name "* ]]; then
         [ "$line" = "$name" ] || echo "has text after a command without operand"
+    elif [ "$line" = "$name" ] && [[ $with_text == *" $name "* ]]; then
+        return # an empty line of output, or a question without text
     elif [ "${line:3:1}" != " " ]; then
         echo "has no space after the command's name"
     elif [[ $with_text == *" $name "* ]]; then
-        [ -n "$operand" ] || echo "has no text"
+        return
     else
         [[ $operand =~ $number_operand ]] || echo "has an operand that is not a number"
     fi
