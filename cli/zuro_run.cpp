@@ -1,8 +1,10 @@
 // zuro-run: runs ЗУРО program files in a terminal, one after another on one machine, as
-// the editor's run window would run them one after another.
+// the editor's run window would run them one after another; checks pupils' programs
+// against a task file (--check) and looks for mistyped lines (--lint).
 
 #include "cp1251.h"
 #include "error.h"
+#include "grading.h"
 #include "machine.h"
 #include "program_file.h"
 #include "run_cycle.h"
@@ -20,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -27,11 +30,16 @@ namespace {
 using namespace zuro;
 
 constexpr const char* kUsageText =
-    "Usage: zuro-run [--seed N] [--max-steps N] [--final] [--trace] FILE...\n";
+    "Usage: zuro-run [--seed N] [--max-steps N] [--final] [--trace] FILE...\n"
+    "       zuro-run --check TASK [--report FORMAT] [--jobs N] SUBMISSION...\n"
+    "       zuro-run --lint FILE...\n";
 
 constexpr const char* kHelp =
     "Usage: zuro-run [--seed N] [--max-steps N] [--final] [--trace] FILE...\n"
-    "Run ZURO program files (.ZUR, Windows-1251 text) in a terminal.\n"
+    "       zuro-run --check TASK [--report FORMAT] [--jobs N] SUBMISSION...\n"
+    "       zuro-run --lint FILE...\n"
+    "Run ZURO program files (.ZUR, Windows-1251 text) in a terminal, check pupils'\n"
+    "programs against a task, or look for mistyped lines.\n"
     "\n"
     "The files run one after another on one machine: memory cells and store lines\n"
     "carry over from one run to the next, as between two runs in the editor.\n"
@@ -45,6 +53,15 @@ constexpr const char* kHelp =
     "                  the output area as it stands, the end message included\n"
     "  --trace         before each step, write the line number, the line's text\n"
     "                  and the accumulator to standard error\n"
+    "  --check TASK    run every case of the task file TASK (TOML) on each\n"
+    "                  SUBMISSION, a .ZUR file or a folder of them, and report how\n"
+    "                  each case went\n"
+    "  --report FORMAT the report of --check: text (the default), json, junit or\n"
+    "                  tap\n"
+    "  --jobs N        check N submissions at a time (default: the number of\n"
+    "                  cores); the report's order does not depend on N\n"
+    "  --lint          warn about lines that look like commands but name none, and\n"
+    "                  about operands that make a step fail\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
@@ -54,12 +71,22 @@ constexpr const char* kHelp =
     "A failed step or a rejected answer is reported on standard error as\n"
     "FILE:LINE: MESSAGE, and the run goes on.\n"
     "\n"
+    "With --check, each case runs on a fresh machine with its own answers, limits\n"
+    "and seed. A case passes when the run ends normally within its limits, no step\n"
+    "failed, no answer was rejected, and the output area, without the end message,\n"
+    "is the expected output. Otherwise its status is wrong, error, steps, time,\n"
+    "input or unreadable. A bad task file is reported as TASK:LINE: MESSAGE on\n"
+    "standard error before anything runs.\n"
+    "With --lint, each warning goes to standard output as FILE:LINE: warning: TEXT.\n"
+    "\n"
     "Exit status:\n"
-    "  0  every run ended normally and nothing failed\n"
-    "  1  a step failed or an answer was rejected\n"
+    "  0  every run ended normally and nothing failed, every case passed, or no\n"
+    "     line was warned about\n"
+    "  1  a step failed or an answer was rejected, or a line was warned about\n"
     "  2  usage error, a file that cannot be opened, or output that cannot be written\n"
     "  3  standard input ended at an input request\n"
-    "  4  the step limit stopped a run\n";
+    "  4  the step limit stopped a run\n"
+    "  5  a case of a submission did not pass\n";
 
 enum ExitStatus { kOk = 0, kFailed = 1, kUsage = 2, kInputEnded = 3, kStepLimit = 4 };
 
@@ -68,6 +95,10 @@ struct Options {
     std::optional<uint64_t> maxSteps;
     bool final = false;
     bool trace = false;
+    std::optional<std::string> checkTask;
+    std::optional<ReportFormat> report;
+    std::optional<unsigned> jobs;
+    bool lint = false;
     std::vector<std::string> files;
 };
 
@@ -103,6 +134,23 @@ Options parseOptions(int argc, char** argv) {
             options.final = true;
         } else if (argument == "--trace") {
             options.trace = true;
+        } else if (argument == "--lint") {
+            options.lint = true;
+        } else if (argument == "--check" || argument == "--report" || argument == "--jobs") {
+            if (i + 1 >= argc)
+                usageError(argument + " needs a value");
+            const std::string value = argv[++i];
+            if (argument == "--check") {
+                options.checkTask = value;
+            } else if (argument == "--report") {
+                options.report = reportFormatNamed(value);
+                if (!options.report)
+                    usageError("--report takes text, json, junit or tap, not '" + value + "'");
+            } else {
+                options.jobs = parseNumber<unsigned>(value);
+                if (!options.jobs || *options.jobs == 0)
+                    usageError("--jobs takes a number from 1, not '" + value + "'");
+            }
         } else if (argument == "--seed" || argument == "--max-steps") {
             if (i + 1 >= argc)
                 usageError(argument + " needs a number");
@@ -122,6 +170,14 @@ Options parseOptions(int argc, char** argv) {
     }
     if (options.files.empty())
         usageError("no program file given");
+    const bool runOptions = options.seed || options.maxSteps || options.final || options.trace;
+    if (options.checkTask && options.lint)
+        usageError("--check and --lint cannot be given together");
+    if ((options.checkTask || options.lint) && runOptions)
+        usageError("--seed, --max-steps, --final and --trace are options of a run, not of " +
+                   std::string(options.lint ? "--lint" : "--check"));
+    if (!options.checkTask && (options.report || options.jobs))
+        usageError("--report and --jobs are options of --check");
     return options;
 }
 
@@ -232,6 +288,12 @@ private:
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     const Options options = parseOptions(argc, argv);
+    if (options.checkTask)
+        return checkCommand(
+            *options.checkTask, options.files, options.report.value_or(ReportFormat::Text),
+            options.jobs.value_or(std::max(1u, std::thread::hardware_concurrency())));
+    if (options.lint)
+        return lintCommand(options.files);
     // The machine is large; it lives on the heap for the whole process.
     const auto runner = std::make_unique<Runner>(options);
     try {

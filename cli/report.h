@@ -1,0 +1,30 @@
+#pragma once
+
+#include "check.h"
+#include "task_file.h"
+
+#include <optional>
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+namespace zuro {
+
+enum class ReportFormat {
+    Text,  // a table for a terminal, the failing cases explained below it
+    Json,  // one object
+    JUnit, // JUnit XML: a testsuite per submission, a testcase per case
+    Tap,   // TAP version 13: a test point per case of each submission
+};
+
+// "text", "json", "junit" or "tap".
+std::optional<ReportFormat> reportFormatNamed(std::string_view name);
+
+// What a failing case's explanation begins with: the first differing output line, or the
+// message with its program line.
+std::string explanation(const TaskCase& taskCase, const CaseResult& result);
+
+void writeReport(std::ostream& out, ReportFormat format, const Task& task,
+                 const std::vector<SubmissionResult>& submissions);
+
+} // namespace zuro

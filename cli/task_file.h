@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zuro {
+
+// How a case's expected output is compared with the output area.
+enum class Comparison {
+    Exact, // line for line, byte for byte
+    Trim,  // trailing blanks of each line and trailing empty lines do not count
+};
+
+// One run of a submission: its answers, its expected output and its limits. Texts are
+// UTF-8, as the task file holds them.
+struct TaskCase {
+    std::string name;
+    std::vector<std::string> input;  // one answer per input request, in order
+    std::vector<std::string> output; // the output area at the end, without the end message
+    uint64_t steps = 0;
+    double seconds = 0;
+    Comparison comparison = Comparison::Exact;
+    uint32_t seed = 0;
+};
+
+struct Task {
+    std::string title;
+    std::vector<TaskCase> cases;
+};
+
+inline constexpr uint64_t kDefaultCaseSteps = 1'000'000;
+inline constexpr double kDefaultCaseSeconds = 10;
+inline constexpr uint32_t kDefaultCaseSeed = 1; // so that "РАЗ" draws the same every time
+
+// Everything wrong with a task file, each at its line (1-based), in line order.
+class TaskFileError : public std::runtime_error {
+public:
+    struct Problem {
+        int line = 0;
+        std::string message;
+    };
+
+    explicit TaskFileError(std::vector<Problem> problems);
+
+    const std::vector<Problem>& problems() const { return problems_; }
+
+private:
+    std::vector<Problem> problems_;
+};
+
+// The task a TOML text describes. `path` names it in messages; its stem is the title when
+// the text has none. Throws TaskFileError.
+Task parseTask(std::string_view text, const std::string& path);
+
+// Reads and parses a task file. Throws TaskFileError, also for a file that cannot be read
+// (at line 0).
+Task readTaskFile(const std::string& path);
+
+} // namespace zuro
