@@ -267,9 +267,24 @@ std::string tapDescription(std::string_view text) {
     return result;
 }
 
-// A YAML double-quoted scalar; JSON's string syntax is one.
-std::string yamlString(const std::string& text) {
-    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+// A YAML double-quoted scalar, control characters as \xNN, which TAP readers know.
+std::string yamlString(std::string_view text) {
+    std::string result = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            result += '\\';
+            result += c;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            result += "\\x";
+            result += kHex[byte >> 4];
+            result += kHex[byte & 0xF];
+        } else {
+            result += c;
+        }
+    }
+    return result + "\"";
 }
 
 void yamlLines(std::ostream& out, std::string_view key, const std::vector<std::string>& lines) {

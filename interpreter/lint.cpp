@@ -169,7 +169,9 @@ Respelt respelt(std::string_view line) {
     for (std::size_t i = 0; i < std::min<std::size_t>(3, line.size()); ++i) {
         char& c = result.line[i];
         if (const std::optional<char> twin = cyrillicTwin(c)) {
-            result.latinLetters.push_back(c);
+            if (std::find(result.latinLetters.begin(), result.latinLetters.end(), c) ==
+                result.latinLetters.end())
+                result.latinLetters.push_back(c);
             c = *twin;
         }
         const char raised = capital(c);
