@@ -270,21 +270,20 @@ std::vector<std::string> expandSubmissions(const std::vector<std::string>& argum
             files.push_back(argument);
             continue;
         }
-        std::vector<fs::path> programs;
+        // Sorted by name alone: the folder part is the same for all.
+        std::vector<std::pair<std::string, std::string>> programs; // name, path
         for (const auto& entry : fs::directory_iterator(argument, error)) {
             std::string extension = entry.path().extension().string();
             std::transform(extension.begin(), extension.end(), extension.begin(),
                            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
             if (extension == ".zur" && entry.is_regular_file(error))
-                programs.push_back(entry.path());
+                programs.emplace_back(entry.path().filename().string(), entry.path().string());
         }
         if (programs.empty())
             throw std::runtime_error("the folder '" + argument + "' holds no .ZUR file");
-        std::sort(programs.begin(), programs.end(), [](const fs::path& a, const fs::path& b) {
-            return a.filename().string() < b.filename().string();
-        });
-        for (const fs::path& program : programs)
-            files.push_back(program.string());
+        std::sort(programs.begin(), programs.end());
+        for (auto& program : programs)
+            files.push_back(std::move(program.second));
     }
     return files;
 }
