@@ -63,9 +63,14 @@ inline void perform(Command command, Machine& m, RunWindow& window, SubStepFunct
     case Command::ZAG:
         m.AKK = m.ZNACH(c);
         break;
-    case Command::PER:
-        m.cell(m.ZNACH(c)) = m.AKK;
+    case Command::PER: {
+        const int32_t index = m.ZNACH(c);
+        int32_t& cell = m.cell(index);
+        if (m.watcher)
+            m.watcher->cellWriting(index, cell);
+        cell = m.AKK;
         break;
+    }
     case Command::OChT:
         m.AKK = 0;
         break;
@@ -156,6 +161,8 @@ void runTests(Machine& m, RunWindow& window, int count) {
     int next = 0; // the first test not yet made
     int32_t line = m.lineCounter();
     for (;;) {
+        if (m.watcher)
+            m.watcher->counterAt(line);
         const int command = commandAt(m, line);
         if (command < next || command >= count)
             return;

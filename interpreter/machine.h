@@ -14,6 +14,20 @@ inline constexpr int32_t kStoreLines = 32000;                  // program store 
 inline constexpr int32_t kCellCount = 32001;                   // memory cells 0 to 32000
 inline constexpr char kIndirectMark = static_cast<char>(0xB9); // "№" at character 5
 
+// Told what a step does to the line counter and the cells, for the run window's step back
+// and its view of the machine. A machine without one pays a test per step, nothing more.
+class StepWatcher {
+public:
+    // The step looks at the command of the line the counter designates now: once at its
+    // start, once in the sub-step of "ЕСЛ", and after each command that moved the counter.
+    virtual void counterAt(int32_t line) = 0;
+    // "ПЕР" is about to write the cell, which holds oldValue.
+    virtual void cellWriting(int32_t cell, int32_t oldValue) = 0;
+
+protected:
+    ~StepWatcher() = default;
+};
+
 // The whole state of the ЗУРО machine. A program keeps one for the life of the process, so
 // cells and store lines carry over from run to run; a run resets only AKK and the counter.
 struct Machine {
@@ -22,6 +36,7 @@ struct Machine {
     int32_t AKK = 0;                          // the accumulator
     std::array<int32_t, kCellCount> PAMYAT{}; // cell 0 is the line counter
     uint32_t randomState = 0;                 // the generator's S, seeded at each run start
+    StepWatcher* watcher = nullptr;           // not part of the state: who is told of steps
 
     // The line counter is cell 0: every read and write of it goes through here.
     int32_t& lineCounter() { return PAMYAT[0]; }

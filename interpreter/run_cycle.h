@@ -57,6 +57,19 @@ public:
     uint64_t steps() const { return steps_; }
     int32_t stepLine() const { return stepLine_; }
 
+    // What a tick changes of the cycle itself, so that a step back can put it back.
+    struct Progress {
+        uint64_t steps = 0;
+        int32_t stepLine = 0;
+        bool ended = false;
+    };
+    Progress progress() const { return {steps_, stepLine_, ended_}; }
+    void restore(const Progress& progress) {
+        steps_ = progress.steps;
+        stepLine_ = progress.stepLine;
+        ended_ = progress.ended;
+    }
+
     // The click on "ДА": the entry field's number (0 when empty) becomes AKK.
     void inputAnswer();
 

@@ -7,6 +7,7 @@
 // turns the record and the output off, and the window then costs nothing per step.
 
 #include "cp1251.h"
+#include "run_history.h"
 #include "run_window.h"
 
 #include <functional>
@@ -37,13 +38,14 @@ inline std::vector<std::string> utf8Lines(const std::vector<std::string>& cp1251
     return lines;
 }
 
-class RecordingWindow : public RunWindow {
+class RecordingWindow : public RestorableWindow {
 public:
     RecordingWindow() = default;
     explicit RecordingWindow(std::vector<std::string> program) : editor(std::move(program)) {}
 
     // Every operation, in UTF-8: "append TEXT", "end", "clear", "show PROMPT", "hide",
-    // "entry TEXT", "timer on", "timer off", "move LEFT,TOP", "close".
+    // "entry TEXT", "timer on", "timer off", "move LEFT,TOP", "close", and for a step back
+    // "remove" and "restore COUNT".
     std::vector<std::string> events;
     bool recording = true;
 
@@ -102,6 +104,17 @@ public:
         position = to;
         record("move " + std::to_string(to.left) + "," + std::to_string(to.top));
     }
+    std::vector<std::string> outputLines() const override { return output; }
+    void removeLastLine() override {
+        if (!output.empty())
+            output.pop_back();
+        record("remove");
+    }
+    void restoreOutput(std::vector<std::string> lines) override {
+        record("restore " + std::to_string(lines.size()));
+        output = std::move(lines);
+    }
+    std::string inputPrompt() const override { return prompt; }
     void close() override {
         closed = true;
         record("close");

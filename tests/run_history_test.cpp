@@ -1,0 +1,239 @@
+// Steps back over every kind of tick: each one brings back the whole run as it was before
+// the tick, and stepping forward again repeats the run exactly.
+
+#include "commands.h"
+#include "error.h"
+#include "fake_window.h"
+#include "machine.h"
+#include "run_cycle.h"
+#include "run_history.h"
+#include "run_watch.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zuro {
+namespace {
+
+using testing::cp;
+using testing::cpLines;
+using testing::RecordingWindow;
+
+using Lines = std::vector<std::string>;
+
+// Everything a step back must put back, read through the machine, the cycle, the window
+// and the watch.
+struct RunPicture {
+    int32_t accumulator;
+    std::vector<int32_t> cells;
+    uint32_t randomState;
+    Lines output;
+    bool panel;
+    std::string prompt;
+    std::string entry;
+    bool timer;
+    uint64_t steps;
+    int32_t stepLine;
+    RunState state;
+    RunWatch::Snapshot watch;
+    bool operator==(const RunPicture&) const = default;
+};
+
+void PrintTo(const RunPicture& picture, std::ostream* out) {
+    *out << "AKK " << picture.accumulator << ", counter " << picture.cells[0] << ", output "
+         << picture.output.size() << " lines, panel " << picture.panel << ", timer "
+         << picture.timer << ", steps " << picture.steps;
+}
+
+class History : public ::testing::Test {
+protected:
+    std::unique_ptr<Machine> machine = std::make_unique<Machine>();
+    RecordingWindow window;
+    RunWatch watch;
+    RunHistory history{*machine, window, watch};
+    RunCycle cycle{*machine, history.window(), [] { return 12345u; }};
+
+    void start(std::initializer_list<std::string_view> program) {
+        window.setEditor(program);
+        history.runStart(cycle);
+    }
+
+    // One recorded tick; false when its step failed.
+    bool tick() {
+        try {
+            history.tick(cycle);
+        } catch (const ZuroError&) {
+            return false;
+        }
+        return true;
+    }
+
+    RunPicture picture() const {
+        return {machine->AKK,
+                std::vector<int32_t>(machine->PAMYAT.begin(), machine->PAMYAT.end()),
+                machine->randomState,
+                window.output,
+                window.panelVisible,
+                window.prompt,
+                window.entry,
+                window.timer,
+                cycle.steps(),
+                cycle.stepLine(),
+                cycle.state(),
+                watch.snapshot(*machine, kCellCount, kStoreLines)};
+    }
+};
+
+struct Program {
+    const char* name;
+    std::vector<std::string_view> lines;
+};
+
+void PrintTo(const Program& program, std::ostream* out) {
+    *out << program.name;
+}
+
+class EveryTick : public History, public ::testing::WithParamInterface<Program> {};
+
+// Runs the program to its end, steps back to its start checking each tick's picture, then
+// runs it again and finds the same pictures.
+TEST_P(EveryTick, StepsBackToEachEarlierPictureAndForwardAgain) {
+    window.editor.clear();
+    for (const std::string_view line : GetParam().lines)
+        window.editor.push_back(cp(line));
+    history.runStart(cycle);
+
+    std::vector<RunPicture> pictures{picture()};
+    std::vector<bool> failed;
+    while (window.timer && pictures.size() < 200) {
+        failed.push_back(!tick());
+        pictures.push_back(picture());
+    }
+    ASSERT_LT(pictures.size(), 200u) << "the program must end";
+    ASSERT_EQ(history.size(), pictures.size() - 1);
+
+    for (std::size_t i = pictures.size() - 1; i-- > 0;) {
+        ASSERT_TRUE(history.stepBack(cycle));
+        ASSERT_EQ(picture(), pictures[i]) << "after stepping back to before tick " << i + 1;
+    }
+    EXPECT_FALSE(history.stepBack(cycle));
+    EXPECT_EQ(picture(), pictures[0]);
+
+    for (std::size_t i = 1; i < pictures.size(); ++i) {
+        EXPECT_EQ(!tick(), failed[i - 1]);
+        ASSERT_EQ(picture(), pictures[i]) << "after tick " << i << " again";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ticks, EveryTick,
+    ::testing::Values(
+        // Jumps back, and a conditional both ways, its sub-step jumping and adding.
+        Program{"JumpAndConditional", {"ПРИ 1", "ВЫВ", "ЕСЛ 3", "ВВХ 3", "ПСТ конец"}},
+        // Clears of a full, an empty and a refilled output area.
+        Program{"Clears", {"ПСТ а", "ПСТ б", "ОЧС", "ОЧС", "ПСТ в", "ОЧС", "ПСТ г"}},
+        // Drawn numbers, cell writes, and a write to the counter that jumps.
+        Program{"RandomAndCells",
+                {"ЗАГ 100", "РАЗ", "ПЕР 5", "РАЗ", "ПЕР 5", "ЗАГ 7", "ПЕР 0", "ПСТ нет", "ВЫВ"}},
+        // Failing steps: the run goes on after each.
+        Program{"Failures", {"ЗАГ 1", "ДЕЛ 0", "ПЕР 40000", "ПЕР 6", "ЗАГ №-1", "ВЫВ"}},
+        // A jump past the end, landing on an empty line.
+        Program{"JumpPastTheEnd", {"ПСТ а", "ВНЗ 10", "ПСТ б"}},
+        // The input request, which stops the timer.
+        Program{"Input", {"ПСТ вопрос", "ВВД Число?", "ПСТ после"}}),
+    [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
+
+TEST_F(History, StepBackOverAnInputRequestBringsBackTheShownPanelItsPromptAndEntry) {
+    start({"ВВД первый", "ВВД второй", "ПСТ после"});
+    ASSERT_TRUE(tick());
+    window.entry = cp("абв");
+    EXPECT_THROW(cycle.inputAnswer(), ZuroError); // the timer runs on with the panel shown
+    ASSERT_EQ(cycle.state(), RunState::RunningPanelShown);
+    history.forget();
+    const RunPicture before = picture();
+
+    ASSERT_TRUE(tick());
+    ASSERT_EQ(window.prompt, cp("второй"));
+    ASSERT_FALSE(window.timer);
+    ASSERT_TRUE(history.stepBack(cycle));
+    EXPECT_EQ(picture(), before);
+    EXPECT_TRUE(window.panelVisible);
+    EXPECT_EQ(window.prompt, cp("первый"));
+    EXPECT_EQ(window.entry, cp("абв"));
+}
+
+TEST_F(History, AnAnswerEndsTheHistory) {
+    start({"ПСТ а", "ВВД Число?", "ВЫВ"});
+    ASSERT_TRUE(tick());
+    ASSERT_TRUE(tick());
+    window.entry = "42";
+    history.forget();
+    cycle.inputAnswer();
+    EXPECT_FALSE(history.stepBack(cycle));
+    EXPECT_EQ(machine->AKK, 42);
+    ASSERT_TRUE(tick());
+    ASSERT_TRUE(history.stepBack(cycle));
+    EXPECT_FALSE(history.stepBack(cycle));
+    EXPECT_EQ(machine->AKK, 42);
+    EXPECT_EQ(window.outputUtf8(), Lines{"а"});
+}
+
+TEST_F(History, ARunStartClearsTheHistoryAndTheWatch) {
+    start({"ПЕР 3", "ПСТ а"});
+    ASSERT_TRUE(tick());
+    ASSERT_TRUE(tick());
+    start({"ПСТ б"});
+    EXPECT_EQ(history.size(), 0u);
+    EXPECT_FALSE(history.stepBack(cycle));
+    const RunWatch::Snapshot view = watch.snapshot(*machine, 10, 10);
+    EXPECT_EQ(view.ticks, 0u);
+    EXPECT_TRUE(view.cells.empty());
+    EXPECT_TRUE(view.lines.empty());
+}
+
+// The oldest ticks go once 10 000 are kept; the ones kept still step back exactly.
+TEST_F(History, KeepsTheLatestTenThousandTicks) {
+    start({"ПРИ 1", "ПЕР 1", "ВЫВ", "ОЧС", "ВВХ 4"});
+    constexpr std::size_t kExtra = 7;
+    const std::size_t total = RunHistory::kTicksKept + kExtra;
+    std::vector<RunPicture> pictures;
+    for (std::size_t i = 0; i < total; ++i) {
+        if (i == kExtra)
+            pictures.push_back(picture());
+        ASSERT_TRUE(tick());
+    }
+    EXPECT_EQ(history.size(), RunHistory::kTicksKept);
+    for (std::size_t i = 0; i < RunHistory::kTicksKept; ++i)
+        ASSERT_TRUE(history.stepBack(cycle));
+    EXPECT_FALSE(history.stepBack(cycle));
+    EXPECT_EQ(picture(), pictures[0]);
+}
+
+// A step back over «ОЧС» gives back the lines it removed, however many.
+TEST_F(History, StepBackOverAClearGivesBackEveryLine) {
+    start({"ОЧС", "ПСТ после"});
+    window.output = Lines(100000, "строка");
+    window.output.back() = "последняя";
+    ASSERT_TRUE(tick());
+    ASSERT_TRUE(window.output.empty());
+    ASSERT_TRUE(history.stepBack(cycle));
+    ASSERT_EQ(window.output.size(), 100000u);
+    EXPECT_EQ(window.output.back(), "последняя");
+}
+
+TEST_F(History, TicksOutsideTheHistoryAreNotWatched) {
+    start({"ПЕР 2", "ПСТ а"});
+    // A step performed without the history, as zuro-run performs them.
+    machine->lineCounter() = 1;
+    KOMMAND(*machine, history.window());
+    ASSERT_TRUE(tick());
+    const RunWatch::Snapshot view = watch.snapshot(*machine, 10, 10);
+    EXPECT_EQ(view.lines, (std::vector<RunWatch::LineVisits>{{2, 1}}));
+    EXPECT_TRUE(view.cells.empty());
+}
+
+} // namespace
+} // namespace zuro
