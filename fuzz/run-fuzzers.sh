@@ -18,7 +18,7 @@ fi
 seconds=$1
 build=${2:-build-fuzz}
 workers=${ZURO_FUZZ_WORKERS:-1}
-targets=(fuzz_integer_text fuzz_program fuzz_program_file)
+targets=(fuzz_integer_text fuzz_program fuzz_program_file fuzz_task_file)
 
 if ! command -v clang++ >/dev/null; then
     echo "run-fuzzers: clang++ is not installed" >&2
