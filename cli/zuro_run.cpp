@@ -80,13 +80,15 @@ constexpr const char* kHelp =
     "With --lint, each warning goes to standard output as FILE:LINE: warning: TEXT.\n"
     "\n"
     "Exit status:\n"
-    "  0  every run ended normally and nothing failed, every case passed, or no\n"
-    "     line was warned about\n"
-    "  1  a step failed or an answer was rejected, or a line was warned about\n"
-    "  2  usage error, a file that cannot be opened, or output that cannot be written\n"
+    "  0  every run ended normally and nothing failed; with --check, every case\n"
+    "     passed; with --lint, no line was warned about\n"
+    "  1  a step failed or an answer was rejected; with --lint, a line was warned\n"
+    "     about\n"
+    "  2  usage error, a file that cannot be opened, or output that cannot be written;\n"
+    "     with --check also a bad task file\n"
     "  3  standard input ended at an input request\n"
     "  4  the step limit stopped a run\n"
-    "  5  a case of a submission did not pass\n";
+    "  5  with --check, a case of a submission did not pass\n";
 
 enum ExitStatus { kOk = 0, kFailed = 1, kUsage = 2, kInputEnded = 3, kStepLimit = 4 };
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Keeps the manual page of zuro-run and its --help text from drifting apart: the usage
-# line, every option with its description, every sentence of the help's prose and every
+# lines, every option with its description, every sentence of the help's prose and every
 # exit status of --help must appear in the rendered page, and every option the page names
 # must exist in --help.
 #
@@ -38,10 +38,14 @@ section() {
 }
 contains() { [[ $1 == *"$2"* ]]; }
 
-# The usage line is the synopsis.
-usage=$(sed -n 's/^Usage: //p' "$work/help")
-[ -n "$usage" ] || fail "--help has no usage line"
-contains "$(section SYNOPSIS)" "$usage" || fail "SYNOPSIS lacks: $usage"
+# The usage lines are the synopsis: "Usage: zuro-run ..." and the indented forms after it.
+awk 'NR == 1 && sub(/^Usage: /, "") { print; next }
+     NR > 1 && /^ +zuro-run / { sub(/^ +/, ""); print; next }
+     { exit }' "$work/help" >"$work/usage"
+[ -s "$work/usage" ] || fail "--help has no usage line"
+while IFS= read -r usage; do
+    contains "$(section SYNOPSIS)" "$usage" || fail "SYNOPSIS lacks: $usage"
+done <"$work/usage"
 
 # Options: "  --name ARG   description" with the description continued on deeper-indented
 # lines, up to the blank line that ends the list.
@@ -77,9 +81,9 @@ while read -r number meaning; do
     contains "$status_text" "$number $meaning" || fail "EXIT STATUS lacks: $number $meaning"
 done <<<"$statuses"
 
-# The prose of --help, sentence by sentence: the paragraphs between the summary line and
-# the option list, and between the option list and the exit statuses.
-awk 'NR <= 2 { next }
+# The prose of --help, sentence by sentence: the paragraphs between the usage and summary
+# lines and the option list, and between the option list and the exit statuses.
+awk '!started { started = ($0 == ""); next }
      /^Options:$/ { skip = 1; next }
      skip && /^$/ { skip = 0; next }
      /^Exit status:$/ { exit }
