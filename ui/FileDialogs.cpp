@@ -1,5 +1,7 @@
 #include "FileDialogs.h"
 
+#include "ErrorBox.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -19,7 +21,8 @@ SystemFileDialog::SystemFileDialog(Kind kind, QWidget* owner) : kind_(kind), own
 QFileDialog& SystemFileDialog::dialog() {
     if (!dialog_) {
         // No caption of its own: the toolkit's "Open" or "Save As" shows.
-        dialog_ = new QFileDialog(owner_);
+        dialog_ = new QFileDialog(owner_, kOwnedDialogFlags);
+        keepOnScreen(dialog_);
         dialog_->setAcceptMode(kind_ == Kind::Open ? QFileDialog::AcceptOpen
                                                    : QFileDialog::AcceptSave);
         dialog_->setFileMode(QFileDialog::AnyFile);
@@ -39,7 +42,9 @@ std::optional<QString> SystemFileDialog::execute() {
         fileDialog.setDirectory(QDir::currentPath());
     else
         fileDialog.selectFile(lastFile_);
-    if (fileDialog.exec() != QDialog::Accepted || fileDialog.selectedFiles().isEmpty())
+    const int result = fileDialog.exec();
+    closeLeftoverPopups();
+    if (result != QDialog::Accepted || fileDialog.selectedFiles().isEmpty())
         return std::nullopt;
     lastFile_ = fileDialog.selectedFiles().first();
     lastFilter_ = fileDialog.selectedNameFilter();

@@ -1,6 +1,7 @@
 #include "RunWindowWidget.h"
 
 #include "Colours.h"
+#include "CornerNote.h"
 #include "Cp1251Text.h"
 #include "EditorWindow.h"
 #include "ErrorBox.h"
@@ -15,15 +16,23 @@
 
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QShortcut>
 #include <QTimer>
 
 #include <climits>
 
+namespace {
+// At the fastest pace a timer event performs ticks for this long, then lets the window
+// repaint and take clicks; the clock is read once every kTicksBetweenClockReadings ticks.
+constexpr qint64 kFastestBurstNanoseconds = 4'000'000;
+constexpr int kTicksBetweenClockReadings = 16;
+} // namespace
+
 RunWindowWidget::RunWindowWidget(EditorWindow& editor, zuro::Machine& machine, ErrorBox& errorBox)
     : QWidget(&editor, Qt::Dialog | Qt::FramelessWindowHint), editor_(editor), errorBox_(errorBox),
-      cycle_(machine, *this) {
+      machine_(machine), history_(machine, *this, watch_), cycle_(machine, history_.window()) {
     setObjectName(QStringLiteral("Form2"));
     // A dialog of the editor: it has no taskbar entry of its own and stays above the editor.
     setWindowModality(Qt::ApplicationModal);
@@ -64,7 +73,10 @@ RunWindowWidget::RunWindowWidget(EditorWindow& editor, zuro::Machine& machine, E
     answerField_ = new QLineEdit(inputPanel_);
     answerField_->setObjectName(QStringLiteral("Edit1"));
     answerField_->setMaxLength(INT_MAX);
-    answerField_->setGeometry(80, 168, 217, answerField_->sizeHint().height());
+    // Flat, with a border of one pixel, as the field is drawn on every desktop.
+    answerField_->setStyleSheet(
+        QStringLiteral("QLineEdit { border: 1px solid #7A7A7A; background: white; }"));
+    answerField_->setGeometry(80, 168, 217, 31);
 
     yesLabel_ = new TextLabel(QStringLiteral("ДА"), inputPanel_);
     yesLabel_->setObjectName(QStringLiteral("Label1"));
@@ -86,6 +98,12 @@ RunWindowWidget::RunWindowWidget(EditorWindow& editor, zuro::Machine& machine, E
     // The system's close key, also where no window manager gives it to the window.
     auto* closeKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
     connect(closeKey, &QShortcut::activated, this, [this] { close(); });
+
+    cornerNote_ = new CornerNote(this);
+    machineView_ = new MachineView(this, [this] { return machineContents(); });
+    clock_.start();
+    // The output area holds the focus during a run, and its caret would take the arrows.
+    outputArea_->installEventFilter(this);
 
     connect(stepTimer_, &QTimer::timeout, this, &RunWindowWidget::timerTicked);
     connect(yesLabel_, &TextLabel::clicked, this, &RunWindowWidget::yesClicked);
@@ -115,18 +133,143 @@ void RunWindowWidget::activated() {
     if (!activationPending_)
         return;
     activationPending_ = false;
-    reportingFailures(errorBox_, [&] { cycle_.runStart(); });
+    paused_ = false;
+    cornerNote_->setStanding({});
+    reportingFailures(errorBox_, [&] { history_.runStart(cycle_); });
+    runChanged();
 }
 
 void RunWindowWidget::timerTicked() {
     // The run pauses while an error box is open; the timer goes on, so it resumes by itself.
-    if (errorBox_.isOpen())
+    if (errorBox_.isOpen() || paused_) {
+        restartSchedule();
         return;
-    reportingFailures(errorBox_, [&] { cycle_.tick(); });
+    }
+    if (pace_.unlimited())
+        tickForABurst();
+    else
+        for (qint64 due = schedule_.due(clock_.nsecsElapsed()); due > 0; --due) {
+            schedule_.performed();
+            if (!performTick())
+                break;
+        }
+    runChanged();
+}
+
+void RunWindowWidget::tickForABurst() {
+    const qint64 until = clock_.nsecsElapsed() + kFastestBurstNanoseconds;
+    do {
+        for (int i = 0; i < kTicksBetweenClockReadings; ++i)
+            if (!performTick())
+                return;
+    } while (clock_.nsecsElapsed() < until);
+}
+
+bool RunWindowWidget::performTick() {
+    bool stepped = false;
+    reportingFailures(errorBox_, [&] {
+        history_.tick(cycle_);
+        stepped = true;
+    });
+    return stepped && stepTimer_->isActive() && !paused_;
+}
+
+void RunWindowWidget::restartSchedule() {
+    schedule_.restart(clock_.nsecsElapsed(), pace_.stepsPerSecond());
+}
+
+void RunWindowWidget::runChanged() {
+    machineView_->markChanged();
 }
 
 void RunWindowWidget::yesClicked() {
+    // The answer is not a tick, and no step back takes it back.
+    history_.forget();
     reportingFailures(errorBox_, [&] { cycle_.inputAnswer(); });
+    runChanged();
+}
+
+void RunWindowWidget::setPace(zuro::Pace pace) {
+    pace_ = pace;
+    restartSchedule();
+    machineView_->refreshNow();
+}
+
+void RunWindowWidget::togglePause() {
+    paused_ = !paused_;
+    restartSchedule();
+    cornerNote_->setStanding(paused_ ? QStringLiteral("ПАУЗА") : QString());
+    machineView_->refreshNow();
+}
+
+void RunWindowWidget::stepForward() {
+    // As a timer tick would: not while the timer is off (an input request, the end) or a
+    // box is open.
+    if (stepTimer_->isActive() && !errorBox_.isOpen())
+        reportingFailures(errorBox_, [&] { history_.tick(cycle_); });
+    machineView_->refreshNow();
+}
+
+void RunWindowWidget::stepBack() {
+    reportingFailures(errorBox_, [&] { history_.stepBack(cycle_); });
+    machineView_->refreshNow();
+}
+
+MachineView::Contents RunWindowWidget::machineContents() const {
+    return {watch_.snapshot(machine_, MachineView::kListRows, MachineView::kListRows),
+            paceCaption(pace_), paused_};
+}
+
+bool RunWindowWidget::runKey(const QKeyEvent& event) {
+    // "+" is a shifted key on most layouts, and the keypad's keys carry a modifier of their
+    // own; a key with Ctrl, Alt or Meta is none of the run's.
+    if (event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
+        return false;
+    // F2 types nothing, so it works also in the answer field.
+    if (event.key() == Qt::Key_F2) {
+        machineView_->toggle();
+        return true;
+    }
+    if (answerField_->hasFocus())
+        return false;
+    switch (event.key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        setPace(pace_.faster());
+        cornerNote_->showMessage(paceCaption(pace_));
+        return true;
+    case Qt::Key_Minus:
+        setPace(pace_.slower());
+        cornerNote_->showMessage(paceCaption(pace_));
+        return true;
+    case Qt::Key_Space:
+        togglePause();
+        return true;
+    case Qt::Key_Right:
+        if (!paused_)
+            return false;
+        stepForward();
+        return true;
+    case Qt::Key_Left:
+        if (!paused_)
+            return false;
+        stepBack();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void RunWindowWidget::keyPressEvent(QKeyEvent* event) {
+    if (!runKey(*event))
+        QWidget::keyPressEvent(event);
+}
+
+bool RunWindowWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == outputArea_ && event->type() == QEvent::KeyPress &&
+        runKey(*static_cast<QKeyEvent*>(event)))
+        return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 void RunWindowWidget::outputClicked() {
@@ -135,6 +278,7 @@ void RunWindowWidget::outputClicked() {
 
 void RunWindowWidget::closeEvent(QCloseEvent* event) {
     closedWhileActive_ = isActiveWindow();
+    machineView_->hide();
     reportingFailures(errorBox_, [&] { cycle_.stop(); });
     event->accept();
 }
@@ -145,6 +289,7 @@ void RunWindowWidget::hideEvent(QHideEvent* event) {
     if (!isHidden())
         return;
     activationPending_ = false;
+    machineView_->hide();
     if (modalLoop_)
         modalLoop_->quit();
 }
@@ -186,8 +331,10 @@ void RunWindowWidget::setTimerEnabled(bool enabled) {
         stepTimer_->stop();
         return;
     }
-    if (!stepTimer_->isActive())
+    if (!stepTimer_->isActive()) {
         stepTimer_->start();
+        restartSchedule();
+    }
     if (!stepTimer_->isActive())
         throw zuro::ZuroError("Not enough timers available");
 }
@@ -200,15 +347,44 @@ std::vector<std::string> RunWindowWidget::editorLines() const {
     return editor_.editorLines();
 }
 
+// The run opens its window a fixed number of screen pixels from the editor, whatever the
+// screen's scaling; window positions are in the toolkit's scaled pixels.
 zuro::ScreenPoint RunWindowWidget::editorPosition() const {
+    const qreal ratio = editor_.devicePixelRatioF();
     const QPoint at = editor_.pos();
-    return {at.x(), at.y()};
+    return {qRound(at.x() * ratio), qRound(at.y() * ratio)};
 }
 
 void RunWindowWidget::moveTo(zuro::ScreenPoint position) {
-    move(position.left, position.top);
+    const qreal ratio = editor_.devicePixelRatioF();
+    move(qRound(position.left / ratio), qRound(position.top / ratio));
 }
 
 void RunWindowWidget::close() {
     QWidget::close();
+}
+
+std::vector<std::string> RunWindowWidget::outputLines() const {
+    const QStringList lines = outputArea_->lines();
+    std::vector<std::string> encoded;
+    encoded.reserve(static_cast<std::size_t>(lines.size()));
+    for (const QString& line : lines)
+        encoded.push_back(encodeCp1251(line));
+    return encoded;
+}
+
+void RunWindowWidget::removeLastLine() {
+    outputArea_->removeLastLine();
+}
+
+void RunWindowWidget::restoreOutput(std::vector<std::string> lines) {
+    QStringList decoded;
+    decoded.reserve(static_cast<qsizetype>(lines.size()));
+    for (const std::string& line : lines)
+        decoded.append(decodeCp1251(line));
+    outputArea_->setLines(decoded);
+}
+
+std::string RunWindowWidget::inputPrompt() const {
+    return encodeCp1251(inputPanel_->caption());
 }

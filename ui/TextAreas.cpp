@@ -17,6 +17,14 @@ bool representable(const QString& text) {
     return cp1251Representable(text) == text;
 }
 
+// A line or paragraph separator would show as a break inside one line of the program:
+// entered, it becomes the break between two lines.
+QString withLineBreaks(QString text) {
+    text.replace(QChar::LineSeparator, u'\n');
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    return text;
+}
+
 } // namespace
 
 EditorTextArea::EditorTextArea(QWidget* parent) : QPlainTextEdit(parent) {}
@@ -36,6 +44,15 @@ void EditorTextArea::keyPressEvent(QKeyEvent* event) {
         event->ignore();
         return;
     }
+    if (event->matches(QKeySequence::InsertLineSeparator)) {
+        // Shift+Enter breaks the line as Enter does.
+        QKeyEvent enter(event->type(), Qt::Key_Return, Qt::NoModifier, event->nativeScanCode(),
+                        event->nativeVirtualKey(), 0, QStringLiteral("\r"), event->isAutoRepeat(),
+                        static_cast<quint16>(event->count()), event->device());
+        QPlainTextEdit::keyPressEvent(&enter);
+        event->setAccepted(enter.isAccepted());
+        return;
+    }
     if (representable(event->text())) {
         QPlainTextEdit::keyPressEvent(event);
         return;
@@ -49,12 +66,13 @@ void EditorTextArea::keyPressEvent(QKeyEvent* event) {
 }
 
 void EditorTextArea::inputMethodEvent(QInputMethodEvent* event) {
-    if (representable(event->commitString())) {
+    const QString commit = withLineBreaks(event->commitString());
+    if (commit == event->commitString() && representable(commit)) {
         QPlainTextEdit::inputMethodEvent(event);
         return;
     }
     QInputMethodEvent replaced(event->preeditString(), event->attributes());
-    replaced.setCommitString(cp1251Representable(event->commitString()), event->replacementStart(),
+    replaced.setCommitString(cp1251Representable(commit), event->replacementStart(),
                              event->replacementLength());
     QPlainTextEdit::inputMethodEvent(&replaced);
     event->setAccepted(replaced.isAccepted());
@@ -65,7 +83,7 @@ void EditorTextArea::insertFromMimeData(const QMimeData* source) {
     if (!source->hasText())
         return;
     QMimeData plain;
-    plain.setText(cp1251Representable(source->text()));
+    plain.setText(cp1251Representable(withLineBreaks(source->text())));
     QPlainTextEdit::insertFromMimeData(&plain);
 }
 

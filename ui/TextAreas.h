@@ -6,7 +6,9 @@
 
 // The editor's text area. It holds only characters that Windows-1251 has: a typed, pasted
 // or dropped character without a Windows-1251 form becomes "?" as it enters, so the text
-// that is saved and run is the text that is shown.
+// that is saved and run is the text that is shown. Every break it shows between two lines
+// is a line break: Shift+Enter acts as Enter, and an entered line or paragraph separator
+// (U+2028, U+2029) becomes a line break.
 class EditorTextArea : public QPlainTextEdit {
     Q_OBJECT
 

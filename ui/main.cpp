@@ -1,6 +1,7 @@
 // The program: the application, its one machine, its error box and its two windows; the
 // process ends when the editor window closes.
 
+#include "DesktopSession.h"
 #include "ErrorBox.h"
 #include "StartUp.h"
 
@@ -9,7 +10,9 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    choosePlatform();
     QApplication application(argc, argv);
+    loadToolkitTranslations();
     setUpApplication();
 
     // Created zeroed and kept from run to run, so cells carry over between runs.

@@ -231,9 +231,19 @@ await_closed() {
 
 # --- A person's actions -----------------------------------------------------------------------
 
-# click WINDOW X Y: a left click at the client point.
+# click WINDOW X Y: a left click at the client point. A second click at the same point
+# within Qt's double-click time (400 ms) would be the second half of a double click, which
+# the labels ignore; a person is never that quick across a dialog, so the click waits.
+last_click=
+last_click_at=0
 click() {
+    local now=${EPOCHREALTIME/./}
+    if [ "$last_click" = "$*" ] && ((now - last_click_at < 500000)); then
+        sleep "0.$(printf %06d $((500000 - (now - last_click_at))))"
+    fi
     xdotool mousemove --window "$1" "$2" "$3" click 1
+    last_click=$*
+    last_click_at=${EPOCHREALTIME/./}
 }
 
 # The editor's labels by caption, each clicked a little inside its top left corner.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The error box and both file dialogs belong to the window that opened them: the window
-# manager knows them as transient for it, offers neither minimise nor maximise, and keeps
-# them above it; asked to minimise one, it leaves both it and its owner on the screen. The
-# box's OK closes it, and the next click on the editor acts.
+# manager knows them as transient for it and keeps them above it, they ask for neither
+# minimise nor maximise, and a minimise request leaves both them and their owner on the
+# screen. The box's OK closes it, and the next click on the editor acts.
 source "$(dirname "$0")/lib.sh"
 
 start_x
@@ -10,24 +10,46 @@ start_openbox
 start_zuro
 await_editor
 
-# check_owned WINDOW OWNER WHAT
+# motif_functions WINDOW: the functions the window asks the window manager to offer
+# (_MOTIF_WM_HINTS), as a number; "all" when it asks nothing.
+motif_functions() {
+    local hints
+    hints=$(xprop -id "$1" _MOTIF_WM_HINTS | grep -o '0x[0-9a-f]*' | tr '\n' ' ')
+    read -r flags functions _ <<<"$hints"
+    if [ -z "$flags" ] || ((!(flags & 1))) || ((functions & 1)); then
+        echo all
+    else
+        echo $((functions))
+    fi
+}
+
+# check_owned WINDOW OWNER WHAT [fixed]: transient for its owner, asking for no minimise or
+# maximise; the window manager keeps it above its owner. Openbox offers minimising every
+# dialog whatever its hints ask, so a minimise request is sent as a task bar or a key
+# binding sends it: the window and its owner must stay on the screen. A window of fixed
+# size is offered no maximise either.
 check_owned() {
     local window=$1 owner=$2 what=$3
     expect_equal "$what: the window it is transient for" "$(hex "$owner")" "$(transient_for "$window")"
-    local actions
-    actions=$(allowed_actions "$window")
-    case $actions in
-    *MINIMIZE* | *MAXIMIZE*) fail "$what: the window manager offers «$actions»" ;;
-    esac
+    local functions
+    functions=$(motif_functions "$window")
+    [ "$functions" != all ] && ((!(functions & 0x18))) ||
+        fail "$what: it asks the window manager for minimise or maximise (functions $functions)"
+    if [ "${4:-}" = fixed ]; then
+        case $(allowed_actions "$window") in
+        *MAXIMIZE*) fail "$what: the window manager offers to maximise it" ;;
+        esac
+    fi
     wait_until 5 "$what to be above its owner" above "$window" "$owner"
-    # A minimise request as a task bar or a key binding sends it.
     xdotool windowminimize "$window"
     sleep 0.5
-    viewable "$owner" || fail "$what: minimising it hid its owner"
-    viewable "$window" || fail "$what: it could be minimised"
+    wait_until 5 "$what and its owner back on the screen after a minimise request" \
+        eval 'viewable "$owner" && viewable "$window"'
     case $(wm_state "$window") in
     *HIDDEN*) fail "$what: the window manager holds it minimised" ;;
     esac
+    wait_until 5 "$what to be above its owner after the minimise request" above "$window" "$owner"
+    wait_until 5 "$what to hold the focus again" has_focus "$window"
 }
 
 # The failure box of a file that cannot be opened, opened by the editor.
@@ -41,7 +63,7 @@ xdotool key Return
 await box 10 "the error box" other_window "$editor" "$dialog"
 screenshot error-box
 expect_equal "the error box's title" ЗУРО "$(xdotool getwindowname "$box")"
-check_owned "$box" "$editor" "the error box of the editor"
+check_owned "$box" "$editor" "the error box of the editor" fixed
 
 # OK, near the box's bottom right corner.
 read -r _ _ box_width box_height < <(geometry "$box")
@@ -64,7 +86,7 @@ type_program "ПЕР 40000" "ПСТ ДАЛЬШЕ"
 click_label ЗАПУСК
 await_run_window
 await box 10 "the error box of the run" other_window "$editor" "$run"
-check_owned "$box" "$run" "the error box of the run"
+check_owned "$box" "$run" "the error box of the run" fixed
 read -r _ _ box_width box_height < <(geometry "$box")
 click "$box" $((box_width - 51)) $((box_height - 24))
 wait_until 5 "the error box to close" window_gone "$box"

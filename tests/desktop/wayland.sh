@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # On a Wayland desktop with XWayland (weston, headless, with --xwayland): with both
 # WAYLAND_DISPLAY and DISPLAY set and no platform chosen, the editor runs through X, so it
-# lands at its place, 347,260, and the arrows move it. A platform the user chose is kept,
-# and with no X server at all the editor still runs, on Wayland.
+# lands at its place, 347,260, and "ЗАПУСК" opens the run window. (Weston's X window
+# manager takes a window's own place only for a main window as it first shows: it places
+# the run window itself and ignores later moves, so the arrows cannot move the editor
+# there.) A platform the user chose is kept, and with no X server at all the editor still
+# runs, on Wayland.
 source "$(dirname "$0")/lib.sh"
 
 command -v weston >/dev/null && command -v Xwayland >/dev/null && [ -x /usr/bin/python3 ] &&
@@ -33,8 +36,10 @@ start_zuro WAYLAND_DISPLAY="$wayland_socket" WAYLAND_DEBUG=client
 await editor 15 "the editor on the X server" window_sized 488 249
 read -r x y _ < <(geometry "$editor")
 expect_equal "the editor's place" "347 260" "$x $y"
-source "$(dirname "$0")/moves.sh"
-check_moves 1
+click_label ЗАПУСК
+await_run_window
+click "$run" 100 100
+wait_until 5 "the run window to close" window_gone "$run"
 kill "$zuro_pid"
 wait "$zuro_pid" 2>/dev/null || true
 wayland_window_shown && fail "the editor also opened a Wayland window"
