@@ -54,6 +54,30 @@ EditorWindow::EditorWindow(ErrorBox& errorBox, QWidget* parent)
     // The system's close key, also where no window manager gives it to the window.
     auto* closeKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
     connect(closeKey, &QShortcut::activated, this, &QWidget::close);
+
+    createCommandKeys();
+}
+
+void EditorWindow::createCommandKeys() {
+    struct CommandKey {
+        QKeyCombination key;
+        void (EditorWindow::*click)();
+    };
+    static constexpr CommandKey kKeys[] = {
+        {Qt::CTRL | Qt::Key_O, &EditorWindow::openClicked},
+        {Qt::CTRL | Qt::Key_S, &EditorWindow::saveClicked},
+        {Qt::CTRL | Qt::Key_N, &EditorWindow::newClicked},
+        {QKeyCombination(Qt::Key_F5), &EditorWindow::runClicked},
+        {QKeyCombination(Qt::Key_F1), &EditorWindow::helpClicked},
+    };
+    for (const CommandKey& entry : kKeys) {
+        auto* shortcut = new QShortcut(QKeySequence(entry.key), this);
+        // A key acts as a click on its label, and so not while the label is covered.
+        connect(shortcut, &QShortcut::activated, this, [this, click = entry.click] {
+            if (!movePanel_->isVisible() && !viewer_->isVisible())
+                (this->*click)();
+        });
+    }
 }
 
 void EditorWindow::createCommandLabels() {

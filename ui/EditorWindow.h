@@ -66,6 +66,8 @@ private slots:
 
 private:
     void createCommandLabels();
+    // Ctrl+O, Ctrl+S, Ctrl+N, F5 and F1 for ОТКРЫТЬ, СОХРАНИТЬ, СОЗДАТЬ, ЗАПУСК and СПРАВКА.
+    void createCommandKeys();
     void createFrame();
     void createProgramText();
     void createMovePanel();

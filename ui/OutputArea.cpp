@@ -40,3 +40,28 @@ QStringList OutputArea::lines() const {
         result.append(block.text());
     return result;
 }
+
+void OutputArea::removeLastLine() {
+    if (!hasLines_)
+        return;
+    if (document()->blockCount() == 1) {
+        clearLines();
+        return;
+    }
+    // The last block with the break before it.
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+    cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+void OutputArea::setLines(const QStringList& lines) {
+    if (lines.isEmpty()) {
+        clearLines();
+        return;
+    }
+    setPlainText(lines.join(u'\n'));
+    hasLines_ = true;
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}

@@ -19,6 +19,10 @@ public:
     // The lines as they were appended.
     QStringList lines() const;
 
+    // A step back of the run: the latest line goes, or the area holds the lines given.
+    void removeLastLine();
+    void setLines(const QStringList& lines);
+
 private:
     // An empty area and an area holding one empty line look alike to the text document.
     bool hasLines_ = false;

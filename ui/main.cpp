@@ -3,28 +3,38 @@
 
 #include "DesktopSession.h"
 #include "ErrorBox.h"
+#include "StartOptions.h"
 #include "StartUp.h"
 
 #include "machine.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
     choosePlatform();
     QApplication application(argc, argv);
     loadToolkitTranslations();
     setUpApplication();
+    // Refused before any window shows.
+    const StartOptions options = readStartOptions(QApplication::arguments());
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "zuro: %s\nUsage: zuro [--pace N] [FILE]\n",
+                     qPrintable(options.error));
+        return 2;
+    }
 
     // Created zeroed and kept from run to run, so cells carry over between runs.
     zuro::Machine machine;
     MessageErrorBox errorBox;
     ApplicationWindows windows(machine, errorBox);
+    windows.runWindow.setPace(options.pace);
 
     // A file given on the command line, as a desktop entry passes it ("zuro %f"), opens as
     // "ОТКРЫТЬ" opens the file chosen in its dialog.
-    const QStringList arguments = QApplication::arguments();
-    if (arguments.size() > 1)
-        windows.editor.openProgramFile(arguments.at(1));
+    if (!options.programFile.isEmpty())
+        windows.editor.openProgramFile(options.programFile);
 
     return QApplication::exec();
 }

@@ -1,0 +1,172 @@
+#include "MachineView.h"
+
+#include "Cp1251Text.h"
+#include "Fonts.h"
+
+#include <QAbstractListModel>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+// The rows of a list, replaced at each refresh; the rows that stay keep the view's scroll
+// position.
+class RowList : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || index.row() >= rows_.size())
+            return {};
+        return rows_.at(index.row());
+    }
+
+    void setRows(QStringList rows) {
+        if (rows == rows_)
+            return;
+        const int before = static_cast<int>(rows_.size());
+        const int after = static_cast<int>(rows.size());
+        if (after > before) {
+            beginInsertRows({}, before, after - 1);
+            rows_ = std::move(rows);
+            endInsertRows();
+        } else if (after < before) {
+            beginRemoveRows({}, after, before - 1);
+            rows_ = std::move(rows);
+            endRemoveRows();
+        } else {
+            rows_ = std::move(rows);
+        }
+        if (after > 0)
+            emit dataChanged(index(0), index(after - 1), {Qt::DisplayRole});
+    }
+    const QStringList& rows() const { return rows_; }
+
+private:
+    QStringList rows_;
+};
+
+namespace {
+
+QLabel* addLabel(QVBoxLayout* layout, const char* name) {
+    auto* label = new QLabel;
+    label->setObjectName(QLatin1String(name));
+    // A long line of the program is cut at the window's edge rather than widening it.
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(label);
+    return label;
+}
+
+RowList* addList(QHBoxLayout* columns, const QString& heading, const char* name) {
+    auto* column = new QVBoxLayout;
+    column->addWidget(new QLabel(heading));
+    auto* view = new QListView;
+    view->setObjectName(QLatin1String(name));
+    view->setUniformItemSizes(true);
+    view->setFocusPolicy(Qt::NoFocus);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    auto* rows = new RowList(view);
+    view->setModel(rows);
+    column->addWidget(view);
+    columns->addLayout(column);
+    return rows;
+}
+
+QString moreRows(std::size_t more) {
+    return QStringLiteral("… ЕЩЁ %1").arg(more);
+}
+
+} // namespace
+
+MachineView::MachineView(QWidget* runWindow, Reader reader)
+    : QWidget(runWindow, Qt::Tool), reader_(std::move(reader)) {
+    setObjectName(QStringLiteral("MachineView"));
+    setWindowTitle(QStringLiteral("ЗУРО — МАШИНА"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFont(arialFont(15));
+    resize(320, 329);
+
+    auto* layout = new QVBoxLayout(this);
+    counter_ = addLabel(layout, "Counter");
+    accumulator_ = addLabel(layout, "Accumulator");
+    ticks_ = addLabel(layout, "Ticks");
+    pace_ = addLabel(layout, "Pace");
+    auto* columns = new QHBoxLayout;
+    cells_ = addList(columns, QStringLiteral("ЯЧЕЙКИ, НОВЫЕ СВЕРХУ"), "Cells");
+    lines_ = addList(columns, QStringLiteral("СТРОКИ × РАЗ"), "Lines");
+    layout->addLayout(columns);
+
+    refreshTimer_.setInterval(kRefreshMilliseconds);
+    connect(&refreshTimer_, &QTimer::timeout, this, [this] {
+        if (changed_)
+            refreshNow();
+    });
+}
+
+void MachineView::toggle() {
+    if (isVisible()) {
+        hide();
+        return;
+    }
+    placeBesideRunWindow();
+    show();
+}
+
+void MachineView::refreshNow() {
+    if (!isVisible())
+        return;
+    changed_ = false;
+    const Contents contents = reader_();
+    const zuro::RunWatch::Snapshot& machine = contents.machine;
+    counter_->setText(QStringLiteral("СЧЁТЧИК %1: %2")
+                          .arg(machine.counter)
+                          .arg(decodeCp1251(machine.counterLine)));
+    accumulator_->setText(QStringLiteral("АККУМУЛЯТОР %1").arg(machine.accumulator));
+    ticks_->setText(QStringLiteral("ТАКТОВ %1").arg(machine.ticks));
+    pace_->setText(
+        QStringLiteral("ТЕМП %1%2")
+            .arg(contents.pace, contents.paused ? QStringLiteral(" · ПАУЗА") : QString()));
+
+    QStringList cells;
+    for (const auto& [cell, value] : machine.cells)
+        cells.append(QStringLiteral("%1 = %2").arg(cell).arg(value));
+    if (machine.cellsWritten > machine.cells.size())
+        cells.append(moreRows(machine.cellsWritten - machine.cells.size()));
+    cells_->setRows(std::move(cells));
+
+    QStringList lines;
+    for (const auto& [line, visits] : machine.lines)
+        lines.append(QStringLiteral("%1 × %2").arg(line).arg(visits));
+    if (machine.linesVisited > machine.lines.size())
+        lines.append(moreRows(machine.linesVisited - machine.lines.size()));
+    lines_->setRows(std::move(lines));
+}
+
+void MachineView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refreshNow();
+    refreshTimer_.start();
+}
+
+void MachineView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    refreshTimer_.stop();
+}
+
+void MachineView::placeBesideRunWindow() {
+    const QWidget* runWindow = parentWidget();
+    const QRect beside = runWindow->frameGeometry();
+    const QRect screen = runWindow->screen()->availableGeometry();
+    constexpr int kGap = 8;
+    const int width = frameGeometry().width();
+    int left = beside.right() + 1 + kGap;
+    if (left + width > screen.right() + 1)
+        left = std::max(screen.left(), beside.left() - kGap - width);
+    move(left, beside.top());
+}

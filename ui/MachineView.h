@@ -1,0 +1,61 @@
+#pragma once
+
+#include "run_watch.h"
+
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class RowList;
+
+// The window "ЗУРО — МАШИНА" beside the run window: the line counter and the line it
+// designates, the accumulator, the ticks so far, the pace, and lists of the cells the run
+// wrote (the latest first) and of the lines the counter visited (how often). It holds no
+// language: it shows what its reader gives it, read from the interpreter's watch.
+class MachineView : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Contents {
+        zuro::RunWatch::Snapshot machine;
+        QString pace;
+        bool paused = false;
+    };
+    using Reader = std::function<Contents()>;
+
+    // At most this often the view follows a running program.
+    static constexpr int kRefreshMilliseconds = 33;
+    // The most rows either list shows; a last row counts the rest.
+    static constexpr std::size_t kListRows = 1000;
+
+    // A tool window of the run window: it hides with it and never takes the focus from it.
+    MachineView(QWidget* runWindow, Reader reader);
+
+    // Shows the view beside the run window, to its right where the screen has room, or
+    // hides it.
+    void toggle();
+
+    // The run changed: the view follows at its next refresh.
+    void markChanged() { changed_ = true; }
+    // Follows at once (a pause, a step, a step back).
+    void refreshNow();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void placeBesideRunWindow();
+
+    Reader reader_;
+    bool changed_ = true;
+    QTimer refreshTimer_;
+    QLabel* counter_;
+    QLabel* accumulator_;
+    QLabel* ticks_;
+    QLabel* pace_;
+    RowList* cells_;
+    RowList* lines_;
+};
