@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <iostream>
+#include <sched.h>
 #include <stdexcept>
+#include <thread>
 
 namespace zuro {
 
@@ -27,6 +29,13 @@ bool reportWritten() {
 }
 
 } // namespace
+
+unsigned availableCores() {
+    cpu_set_t cores;
+    if (::sched_getaffinity(0, sizeof cores, &cores) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&cores)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 int checkCommand(const std::string& taskFile, const std::vector<std::string>& submissions,
                  ReportFormat format, unsigned jobs) {

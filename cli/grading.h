@@ -13,6 +13,9 @@ namespace zuro {
 int checkCommand(const std::string& taskFile, const std::vector<std::string>& submissions,
                  ReportFormat format, unsigned jobs);
 
+// The cores this process may run on, as nproc counts them: the default of --jobs.
+unsigned availableCores();
+
 // zuro-run --lint: the warnings of every file to standard output. 0 without a warning, 1
 // with any, 2 when a file cannot be read.
 int lintCommand(const std::vector<std::string>& files);

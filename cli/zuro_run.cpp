@@ -22,7 +22,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -291,9 +290,9 @@ int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     const Options options = parseOptions(argc, argv);
     if (options.checkTask)
-        return checkCommand(
-            *options.checkTask, options.files, options.report.value_or(ReportFormat::Text),
-            options.jobs.value_or(std::max(1u, std::thread::hardware_concurrency())));
+        return checkCommand(*options.checkTask, options.files,
+                            options.report.value_or(ReportFormat::Text),
+                            options.jobs.value_or(availableCores()));
     if (options.lint)
         return lintCommand(options.files);
     // The machine is large; it lives on the heap for the whole process.
