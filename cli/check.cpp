@@ -26,6 +26,10 @@ namespace fs = std::filesystem;
 // milliseconds, rarely enough not to slow the steps down.
 constexpr int kTicksPerClockReading = 4096;
 
+// Lines of the output area kept beyond the expected ones: enough to show where and how it
+// differs, while a batch of endless printing loops does not keep millions of lines each.
+constexpr std::size_t kLinesKeptBeyondExpected = 100;
+
 // The output area as the learner would see it at the end, the end message left out.
 class CaseWindow : public HeadlessWindow {
 public:
@@ -192,6 +196,9 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
     result.seconds = elapsed();
     result.steps = cycle.steps();
     result.output = window.outputInUtf8();
+    const bool matches = !firstDifference(taskCase.output, result.output, taskCase.comparison);
+    result.output.resize(
+        std::min(result.output.size(), taskCase.output.size() + kLinesKeptBeyondExpected));
     if (failure) {
         result.status = CaseStatus::Error;
         result.message = failure;
@@ -216,9 +223,7 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
             break;
         }
     } else {
-        result.status = firstDifference(taskCase.output, result.output, taskCase.comparison)
-                            ? CaseStatus::Wrong
-                            : CaseStatus::Pass;
+        result.status = matches ? CaseStatus::Pass : CaseStatus::Wrong;
     }
     return result;
 }

@@ -33,7 +33,9 @@ struct CaseResult {
     CaseStatus status = CaseStatus::Pass;
     uint64_t steps = 0;
     double seconds = 0;
-    std::vector<std::string> output; // the output area at the end, UTF-8
+    // The output area at the end, UTF-8: its first lines only, up to 100 beyond the expected
+    // ones, which still show where it differs.
+    std::vector<std::string> output;
     // What went wrong, and the program line it went wrong on, when there is one: the first
     // failure, the line that stopped the run or the input request left without an answer.
     std::optional<std::string> message;

@@ -570,7 +570,10 @@ TEST_F(Check, JsonReportReadsBack) {
     EXPECT_EQ(steps["steps"], 1000);
     EXPECT_EQ(steps["line"], 3);
     EXPECT_EQ(steps["message"], "the step limit of 1000 steps stopped the run");
-    EXPECT_EQ(steps["output"].size(), 999u); // ВЫВ runs within each step of «ВВХ 1»
+    // ВЫВ runs within each step of «ВВХ 1»: 999 lines, of which the report keeps the first
+    // 100 beyond the one expected.
+    EXPECT_EQ(steps["output"].size(), 101u);
+    EXPECT_EQ(steps["output"][100], "-5");
 }
 
 // Pupils' output may hold quotes, markup and control characters; a file name need not be
