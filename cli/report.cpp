@@ -80,6 +80,25 @@ std::string quoted(const std::optional<std::string>& line) {
     return line ? "\"" + *line + "\"" : std::string("no line");
 }
 
+// What a failing case comes to: the first differing output line, or the message with its
+// line.
+std::string explanation(const TaskCase& taskCase, const CaseResult& result) {
+    if (result.status == CaseStatus::Wrong) {
+        const std::optional<Difference> difference =
+            firstDifference(taskCase.output, result.output, taskCase.comparison);
+        if (difference)
+            return "output line " + std::to_string(difference->line) + ": expected " +
+                   quoted(difference->expected) + ", got " + quoted(difference->got);
+    }
+    std::string text;
+    if (result.status == CaseStatus::Error && result.line)
+        text = "line " + std::to_string(*result.line) + ": ";
+    text += result.message.value_or("");
+    if (result.status != CaseStatus::Error && result.line)
+        text += " at line " + std::to_string(*result.line);
+    return text;
+}
+
 // --- text --------------------------------------------------------------------------------
 
 void writeText(std::ostream& out, const Task& task,
@@ -330,23 +349,6 @@ std::optional<ReportFormat> reportFormatNamed(std::string_view name) {
     if (name == "tap")
         return ReportFormat::Tap;
     return std::nullopt;
-}
-
-std::string explanation(const TaskCase& taskCase, const CaseResult& result) {
-    if (result.status == CaseStatus::Wrong) {
-        const std::optional<Difference> difference =
-            firstDifference(taskCase.output, result.output, taskCase.comparison);
-        if (difference)
-            return "output line " + std::to_string(difference->line) + ": expected " +
-                   quoted(difference->expected) + ", got " + quoted(difference->got);
-    }
-    std::string text;
-    if (result.status == CaseStatus::Error && result.line)
-        text = "line " + std::to_string(*result.line) + ": ";
-    text += result.message.value_or("");
-    if (result.status != CaseStatus::Error && result.line)
-        text += " at line " + std::to_string(*result.line);
-    return text;
 }
 
 void writeReport(std::ostream& out, ReportFormat format, const Task& task,

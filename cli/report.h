@@ -20,10 +20,6 @@ enum class ReportFormat {
 // "text", "json", "junit" or "tap".
 std::optional<ReportFormat> reportFormatNamed(std::string_view name);
 
-// What a failing case's explanation begins with: the first differing output line, or the
-// message with its program line.
-std::string explanation(const TaskCase& taskCase, const CaseResult& result);
-
 void writeReport(std::ostream& out, ReportFormat format, const Task& task,
                  const std::vector<SubmissionResult>& submissions);
 
