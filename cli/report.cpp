@@ -109,7 +109,7 @@ void writeText(std::ostream& out, const Task& task,
 
     std::size_t fileWidth = displayWidth("submission");
     for (const SubmissionResult& submission : submissions)
-        fileWidth = std::max(fileWidth, displayWidth(submission.file));
+        fileWidth = std::max(fileWidth, displayWidth(oneLine(submission.file)));
     std::vector<std::size_t> widths;
     for (std::size_t c = 0; c < task.cases.size(); ++c) {
         std::size_t width = std::to_string(c + 1).size();
@@ -122,7 +122,7 @@ void writeText(std::ostream& out, const Task& task,
         out << "  " << padded(std::to_string(c + 1), widths[c]);
     out << "  passed\n";
     for (const SubmissionResult& submission : submissions) {
-        out << padded(submission.file, fileWidth);
+        out << padded(oneLine(submission.file), fileWidth);
         for (std::size_t c = 0; c < task.cases.size(); ++c)
             out << "  " << padded(statusName(submission.cases[c].status), widths[c]);
         out << "  " << submission.passed() << "/" << submission.cases.size() << "\n";
@@ -139,7 +139,7 @@ void writeText(std::ostream& out, const Task& task,
             const CaseResult& result = submission.cases[c];
             if (result.status == CaseStatus::Pass)
                 continue;
-            out << (first ? "\n" : "") << submission.file << ", case " << c + 1 << " \""
+            out << (first ? "\n" : "") << oneLine(submission.file) << ", case " << c + 1 << " \""
                 << oneLine(task.cases[c].name) << "\": " << statusName(result.status) << "\n  "
                 << explanation(task.cases[c], result) << "\n";
             first = false;
