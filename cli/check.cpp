@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <malloc.h>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -60,6 +61,14 @@ void makeFresh(Machine& machine) {
     machine.DLINA = 0;
     machine.AKK = 0;
     machine.randomState = 0;
+}
+
+// Workers take their machines and outputs from their own arenas, which grow in large steps:
+// a mapping of its own for each machine, or arenas growing a few pages at a time, would
+// make every worker wait on the others' changes to the process's memory map.
+void growMemoryInLargeSteps() {
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    ::mallopt(M_TOP_PAD, 16 << 20);
 }
 
 std::string secondsText(double seconds) {
@@ -257,6 +266,8 @@ checkSubmissions(const Task& task, const std::vector<std::string>& files, unsign
     };
     const std::size_t workers =
         std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(files.size(), 1));
+    if (workers > 1)
+        growMemoryInLargeSteps();
     {
         // Joined at the end of this block, before the results are handed on.
         std::vector<std::jthread> threads;
