@@ -36,8 +36,8 @@ void CornerNote::showMessage(const QString& text) {
 
 void CornerNote::setStanding(const QString& text) {
     standing_ = text;
-    if (!messageTimer_.isActive())
-        display(standing_);
+    messageTimer_.stop();
+    display(standing_);
 }
 
 void CornerNote::display(const QString& text) {

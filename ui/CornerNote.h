@@ -19,7 +19,7 @@ public:
 
     // Shows the text for about a second; then the standing text again, if there is one.
     void showMessage(const QString& text);
-    // Shows the text until it is replaced; an empty text takes it back.
+    // Shows the text at once and until it is replaced; an empty text takes it back.
     void setStanding(const QString& text);
 
 private:

@@ -24,6 +24,20 @@ void OutputArea::appendLine(const QString& line) {
         appendPlainText(line);
     }
     hasLines_ = true;
+    if (document()->blockCount() >= kKeptLines + kDroppedAtOnce)
+        dropOldestLines();
+}
+
+void OutputArea::dropOldestLines() {
+    QScrollBar* bar = verticalScrollBar();
+    const bool followingEnd = bar->value() == bar->maximum();
+    const int dropped = document()->blockCount() - kKeptLines;
+    const int shownFrom = bar->value();
+    QTextCursor cursor(document());
+    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, dropped);
+    cursor.removeSelectedText();
+    // The view stays on the lines it showed, or on the end it followed.
+    bar->setValue(followingEnd ? bar->maximum() : qMax(0, shownFrom - dropped));
 }
 
 void OutputArea::clearLines() {

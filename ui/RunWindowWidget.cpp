@@ -277,7 +277,8 @@ void RunWindowWidget::outputClicked() {
 }
 
 void RunWindowWidget::closeEvent(QCloseEvent* event) {
-    closedWhileActive_ = isActiveWindow();
+    // The machine view may hold the activation, and it closes with the window.
+    closedWhileActive_ = isActiveWindow() || machineView_->isActiveWindow();
     machineView_->hide();
     reportingFailures(errorBox_, [&] { cycle_.stop(); });
     event->accept();

@@ -1,11 +1,15 @@
 // A long run in the run window, offscreen: a program that prints forever, started with
 // "ЗАПУСК" and left running for a given time (600 s unless the first argument says
-// otherwise; the second argument is the report interval, 30 s unless given).
+// otherwise; the second argument is the report interval, 30 s unless given) at a pace (the
+// third argument, as zuro --pace takes it; the fastest unless given).
 //
-// Every interval it prints the steps performed, the lines the output area holds, the
-// process's resident and peak memory, and the longest gap between two steps in that
-// interval: a click arriving from the window system waits at most that long before its
-// handler runs, so it bounds how long a close waits behind the run.
+// Every interval it prints the steps performed, the lines the output area holds (it keeps
+// the last OutputArea::kKeptLines and drops the oldest in batches), the lines printed (the
+// accumulator counts them), the process's resident and peak memory, and the longest gap
+// between two steps in that interval: a click arriving from the window system waits at
+// most that long before its handler runs, so it bounds how long a close waits behind the
+// run, and it includes the dropping of a batch. Once the area is full, memory should stay
+// flat: the summary gives the growth from then on.
 //
 // A click on the output area ends the run it closes, and the next showing starts a new run
 // that clears the output. So the close itself is measured where it is dearest, once, at the
@@ -24,6 +28,7 @@
 #include "window_controls.h"
 
 #include "machine.h"
+#include "run_pace.h"
 
 #include "process_memory.h"
 
@@ -38,6 +43,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace {
@@ -129,8 +135,10 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     const double durationS = argc > 1 ? std::atof(argv[1]) : 600.0;
     const double intervalS = argc > 2 ? std::atof(argv[2]) : 30.0;
-    if (durationS <= 0 || intervalS <= 0) {
-        std::fprintf(stderr, "usage: run_soak_bench [seconds [report interval seconds]]\n");
+    const std::optional<zuro::Pace> pace =
+        argc > 3 ? zuro::Pace::fromText(argv[3]) : zuro::Pace::fastest();
+    if (durationS <= 0 || intervalS <= 0 || !pace) {
+        std::fprintf(stderr, "usage: run_soak_bench [seconds [report interval seconds [pace]]]\n");
         return 2;
     }
 
@@ -139,6 +147,7 @@ int main(int argc, char** argv) {
     ApplicationWindows windows(machine, errorBox);
     RunWindowWidget& window = windows.runWindow;
     const RunControls run(window);
+    window.setPace(*pace);
     // The click on "ЗАПУСК", which returns once the run window has been closed.
     const auto clickRun = [&] {
         QTest::mouseClick(EditorControls(windows.editor).runLabel, Qt::LeftButton);
@@ -150,10 +159,11 @@ int main(int argc, char** argv) {
     const long startHwm = hwmKb();
 
     std::printf("run window soak, offscreen, %s platform, program «ПРИ 1» «ВЫВ» «ВВХ 2», "
-                "%.0f s, a row every %.0f s\n",
-                qPrintable(QGuiApplication::platformName()), durationS, intervalS);
+                "%.0f s, a row every %.0f s, pace %s\n",
+                qPrintable(QGuiApplication::platformName()), durationS, intervalS,
+                pace->unlimited() ? "fastest" : std::to_string(pace->stepsPerSecond()).c_str());
     std::printf("before the run: VmRSS %ld kB, VmHWM %ld kB\n", startRss, startHwm);
-    std::printf("%8s %11s %10s %10s %9s %10s %10s %9s %8s\n", "time s", "steps", "lines", "AKK",
+    std::printf("%8s %11s %10s %10s %9s %10s %10s %9s %8s\n", "time s", "steps", "held", "printed",
                 "lines/s", "VmRSS kB", "VmHWM kB", "gap ms", "gaps>5");
     std::fflush(stdout);
 
@@ -163,6 +173,8 @@ int main(int argc, char** argv) {
     long soakSteps = 0;
     int soakAccumulator = 0;
     long rssAtFirstStep = 0;
+    long rssWhenFull = -1;
+    double fullAtS = -1;
     long rssAtEnd = 0;
     long hwmAtEnd = 0;
     double soakSeconds = 0;
@@ -176,7 +188,7 @@ int main(int argc, char** argv) {
         QTimer report;
         report.setTimerType(Qt::PreciseTimer);
         report.setInterval(static_cast<int>(intervalS * 1000));
-        long previousLines = 0;
+        long previousPrinted = 0;
         double previousS = 0;
         long clickSteps = 0;
         counter.onFirstStep = [&] {
@@ -187,14 +199,19 @@ int main(int argc, char** argv) {
         QObject::connect(&report, &QTimer::timeout, [&] {
             const double elapsedS = static_cast<double>(soakClock.nsecsElapsed()) / 1e9;
             const long lines = outputLines(run);
+            const long printed = machine.AKK;
             const bool last = elapsedS + intervalS / 2 >= durationS;
             worstGapMs = std::max(worstGapMs, ms(counter.longestGapNs));
-            std::printf("%8.1f %11ld %10ld %10d %9.0f %10ld %10ld %9.2f %8ld\n", elapsedS,
-                        counter.steps, lines, machine.AKK,
-                        (lines - previousLines) / (elapsedS - previousS), rssKb(), hwmKb(),
+            if (rssWhenFull < 0 && lines >= OutputArea::kKeptLines) {
+                rssWhenFull = rssKb();
+                fullAtS = elapsedS;
+            }
+            std::printf("%8.1f %11ld %10ld %10ld %9.0f %10ld %10ld %9.2f %8ld\n", elapsedS,
+                        counter.steps, lines, printed,
+                        (printed - previousPrinted) / (elapsedS - previousS), rssKb(), hwmKb(),
                         ms(counter.longestGapNs), counter.gapsOver5ms);
             std::fflush(stdout);
-            previousLines = lines;
+            previousPrinted = printed;
             previousS = elapsedS;
             counter.resetGaps();
             if (!last)
@@ -270,15 +287,23 @@ int main(int argc, char** argv) {
 
     const long growthKb = rssAtEnd - rssAtFirstStep;
     std::printf("\nsummary\n");
-    std::printf("run: %.1f s, %ld steps (%.0f steps/s), %ld output lines (%.0f lines/s), "
-                "AKK %d\n",
-                soakSeconds, soakSteps, soakSteps / soakSeconds, soakLines, soakLines / soakSeconds,
-                soakAccumulator);
+    std::printf("run: %.1f s, %ld steps (%.0f steps/s), %d lines printed (%.0f lines/s), %ld "
+                "held at the end\n",
+                soakSeconds, soakSteps, soakSteps / soakSeconds, soakAccumulator,
+                soakAccumulator / soakSeconds, soakLines);
     std::printf("memory: VmRSS %ld kB at the first step, %ld kB at the end (+%ld kB); VmHWM "
                 "%ld kB before the run, %ld kB at the end\n",
                 rssAtFirstStep, rssAtEnd, growthKb, startHwm, hwmAtEnd);
-    std::printf("memory per output line: %.0f bytes (VmRSS growth / lines)\n",
-                soakLines > 0 ? growthKb * 1024.0 / soakLines : 0.0);
+    std::printf("memory per printed line: %.0f bytes (VmRSS growth / lines printed)\n",
+                soakAccumulator > 0 ? growthKb * 1024.0 / soakAccumulator : 0.0);
+    if (rssWhenFull >= 0)
+        std::printf("since the output area filled (%d lines, at %.1f s): VmRSS %ld kB then, %ld "
+                    "kB at the end (%+ld kB over %.1f s)\n",
+                    OutputArea::kKeptLines, fullAtS, rssWhenFull, rssAtEnd, rssAtEnd - rssWhenFull,
+                    soakSeconds - fullAtS);
+    else
+        std::printf("the output area did not fill in this run (%d lines)\n",
+                    OutputArea::kKeptLines);
     std::printf("longest gap between two steps in the run: %.2f ms\n", worstGapMs);
     std::printf("click on the output area at the end (delivered at once): window %s in %.3f ms, "
                 "steps after the click: %ld\n",

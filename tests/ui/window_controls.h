@@ -2,10 +2,12 @@
 
 // The controls of the two windows by role, as the window tests and benchmarks reach them.
 
+#include "CornerNote.h"
 #include "EditorWindow.h"
 #include "FrameShape.h"
 #include "GlyphLabel.h"
 #include "InputPanel.h"
+#include "MachineView.h"
 #include "OutputArea.h"
 #include "RunWindowWidget.h"
 #include "TextAreas.h"
@@ -53,7 +55,8 @@ struct RunControls {
           frameBottom(window.frameBottom_), frameLeft(window.frameLeft_),
           outputArea(window.outputArea_), inputPanel(window.inputPanel_),
           answerField(window.answerField_), yesLabel(window.yesLabel_),
-          stepTimer(window.stepTimer_) {}
+          stepTimer(window.stepTimer_), cornerNote(window.cornerNote_),
+          machineView(window.machineView_) {}
 
     FrameShape* frameTop;
     FrameShape* frameRight;
@@ -64,4 +67,6 @@ struct RunControls {
     QLineEdit* answerField;
     TextLabel* yesLabel;
     QTimer* stepTimer;
+    CornerNote* cornerNote;
+    MachineView* machineView;
 };
