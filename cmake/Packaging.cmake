@@ -41,6 +41,9 @@ else()
         "libqt6widgets6, libqt6gui6, libqt6core6, qt6-qpa-plugins, fonts-liberation")
 endif()
 
+# Qt's own translations, so the file dialogs speak the system's language.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+
 if(NOT TARGET zuro)
     message(STATUS "The editor is not part of this build; a package made from it lacks bin/zuro")
 endif()

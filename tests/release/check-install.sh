@@ -204,6 +204,8 @@ package)
         tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//' | grep -qx "$needed" ||
             fail "the package does not depend on $needed"
     done
+    dpkg-deb -f "$deb" Recommends | tr ',' '\n' | sed 's/^ *//; s/ .*//' |
+        grep -qx qt6-translations-l10n || fail "the package does not recommend qt6-translations-l10n"
 
     root=$work/root
     dpkg-deb -x "$deb" "$root"
