@@ -3,11 +3,11 @@
 # click on "ЗАПУСК" opens the run window. A name typed so that the name field's completion
 # list shows, then Enter, is the case where the hidden list used to keep the mouse. The
 # file opened is the file the editor then holds, and the file saved holds the editor's
-# text.
+# text. Under openbox, or with no window manager at all (with the argument no-wm).
 source "$(dirname "$0")/lib.sh"
 
 start_x
-start_openbox
+[ "${1:-}" = no-wm ] || start_openbox
 cp1251 $'ЗАГ 5\nВЫВ\n' >"$files/prog.ZUR"
 start_zuro
 await_editor
@@ -16,7 +16,7 @@ await_editor
 open_dialog() {
     click_label "$1"
     await dialog 10 "the dialog of $1" other_window "$editor"
-    wait_until 10 "the dialog of $1 to hold the focus" has_focus "$dialog"
+    take_focus "$dialog"
 }
 
 # type_name_with_completion NAME: the name typed into the dialog's name field, and its
@@ -34,8 +34,7 @@ next_click_acts() {
     await run 5 "the run window after one click on ЗАПУСК, $1" window_sized 400 329
     await_output
     click "$run" 100 100
-    wait_until 5 "the run window to close" window_gone "$run"
-    wait_until 5 "the editor to hold the focus" has_focus "$editor"
+    await_closed "$run" "the run window"
 }
 
 open_dialog ОТКРЫТЬ

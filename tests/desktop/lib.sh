@@ -205,6 +205,18 @@ has_focus() {
     [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
 }
 
+# take_focus WINDOW: the window holds the focus, as a person sees it before typing. A
+# window manager gives it to a new window itself; without one the focus follows the
+# pointer, so the pointer goes onto the window (at a point where nothing reacts to it)
+# unless Qt gave the window the focus itself.
+take_focus() {
+    if wm_running; then
+        wait_until 10 "window $1 to hold the focus" has_focus "$1"
+    elif ! has_focus "$1"; then
+        xdotool mousemove --window "$1" 4 4
+    fi
+}
+
 # The editor, started and holding the focus, its id in $editor. Typed keys reach it then.
 # await_editor [WIDTH HEIGHT]
 await_editor() {
@@ -226,7 +238,7 @@ window_gone() { ! viewable "$1"; }
 # person sees it before the next click.
 await_closed() {
     wait_until 10 "$2 to close" window_gone "$1"
-    wait_until 5 "the editor to hold the focus after $2" has_focus "$editor"
+    take_focus "$editor"
 }
 
 # --- A person's actions -----------------------------------------------------------------------
