@@ -85,9 +85,15 @@ QString moreRows(std::size_t more) {
 } // namespace
 
 MachineView::MachineView(QWidget* runWindow, Reader reader)
-    : QWidget(runWindow, Qt::Tool), reader_(std::move(reader)) {
+    // Only a close button: a window manager's minimise would hide the view where nothing
+    // brings it back but F2.
+    : QWidget(runWindow,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      reader_(std::move(reader)) {
     setObjectName(QStringLiteral("MachineView"));
-    setWindowTitle(QStringLiteral("ЗУРО — МАШИНА"));
+    // The desktop shows "МАШИНА — ЗУРО": Qt adds the application's name to every title
+    // that does not end with it.
+    setWindowTitle(QStringLiteral("МАШИНА"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFont(arialFont(15));
     resize(320, 329);

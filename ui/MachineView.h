@@ -10,7 +10,7 @@
 class QLabel;
 class RowList;
 
-// The window "ЗУРО — МАШИНА" beside the run window: the line counter and the line it
+// The window "МАШИНА — ЗУРО" beside the run window: the line counter and the line it
 // designates, the accumulator, the ticks so far, the pace, and lists of the cells the run
 // wrote (the latest first) and of the lines the counter visited (how often). It holds no
 // language: it shows what its reader gives it, read from the interpreter's watch.

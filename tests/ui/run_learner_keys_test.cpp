@@ -287,7 +287,7 @@ private slots:
             QVERIFY(!view->isVisible());
             QTest::keyClick(app_->run.outputArea, Qt::Key_F2);
             QVERIFY(view->isVisible());
-            QCOMPARE(view->windowTitle(), QStringLiteral("ЗУРО — МАШИНА"));
+            QCOMPARE(view->windowTitle(), QStringLiteral("МАШИНА"));
             QVERIFY(view->isWindow());
             QCOMPARE(view->parentWidget(), &app_->runWindow);
             QVERIFY(view->frameGeometry().left() > app_->runWindow.frameGeometry().right());
