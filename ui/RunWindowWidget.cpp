@@ -140,19 +140,21 @@ void RunWindowWidget::activated() {
 }
 
 void RunWindowWidget::timerTicked() {
-    // The run pauses while an error box is open; the timer goes on, so it resumes by itself.
+    // The run pauses while an error box is open or the learner paused it; the timer goes on,
+    // and the schedule counts from the moment ticks may come again, so none are owed.
     if (errorBox_.isOpen() || paused_) {
         restartSchedule();
         return;
     }
-    if (pace_.unlimited())
+    if (pace_.unlimited()) {
         tickForABurst();
-    else
+    } else {
         for (qint64 due = schedule_.due(clock_.nsecsElapsed()); due > 0; --due) {
             schedule_.performed();
             if (!performTick())
                 break;
         }
+    }
     runChanged();
 }
 
@@ -221,9 +223,10 @@ MachineView::Contents RunWindowWidget::machineContents() const {
 }
 
 bool RunWindowWidget::runKey(const QKeyEvent& event) {
-    // "+" is a shifted key on most layouts, and the keypad's keys carry a modifier of their
-    // own; a key with Ctrl, Alt or Meta is none of the run's.
-    if (event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
+    // The keypad's keys carry a modifier of their own; a key with Ctrl, Alt or Meta is none
+    // of the run's, and Shift with Space or an arrow selects in the output area.
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers & ~Qt::ShiftModifier)
         return false;
     // F2 types nothing, so it works also in the answer field.
     if (event.key() == Qt::Key_F2) {
@@ -232,6 +235,8 @@ bool RunWindowWidget::runKey(const QKeyEvent& event) {
     }
     if (answerField_->hasFocus())
         return false;
+    // "+" is a shifted key on most layouts.
+    const bool shifted = modifiers != Qt::NoModifier;
     switch (event.key()) {
     case Qt::Key_Plus:
     case Qt::Key_Equal:
@@ -243,15 +248,17 @@ bool RunWindowWidget::runKey(const QKeyEvent& event) {
         cornerNote_->showMessage(paceCaption(pace_));
         return true;
     case Qt::Key_Space:
+        if (shifted)
+            return false;
         togglePause();
         return true;
     case Qt::Key_Right:
-        if (!paused_)
+        if (shifted || !paused_)
             return false;
         stepForward();
         return true;
     case Qt::Key_Left:
-        if (!paused_)
+        if (shifted || !paused_)
             return false;
         stepBack();
         return true;
@@ -279,7 +286,6 @@ void RunWindowWidget::outputClicked() {
 void RunWindowWidget::closeEvent(QCloseEvent* event) {
     // The machine view may hold the activation, and it closes with the window.
     closedWhileActive_ = isActiveWindow() || machineView_->isActiveWindow();
-    machineView_->hide();
     reportingFailures(errorBox_, [&] { cycle_.stop(); });
     event->accept();
 }

@@ -205,6 +205,9 @@ private slots:
             QCOMPARE(app_->machine.AKK, 2);
             QTest::keyClick(app_->run.outputArea, Qt::Key_Left);
             QCOMPARE(app_->machine.AKK, 1);
+            // Shift with an arrow selects in the output area, as before.
+            QTest::keyClick(app_->run.outputArea, Qt::Key_Right, Qt::ShiftModifier);
+            QCOMPARE(app_->machine.AKK, 1);
         }));
     }
 
