@@ -253,6 +253,28 @@ private slots:
         }));
     }
 
+    // The lines an «ОЧС» removed come back, also from an area full to its bound.
+    void stepBackOverAClearOfAFullOutputArea() {
+        app_->setProgram({"ОЧС", "ПСТ после"});
+        app_->runWindow.setPace(pace("1"));
+        QVERIFY(app_->whileRunning([&] {
+            QVERIFY(app_->waitForState(zuro::RunState::Running));
+            QTest::keyClick(app_->run.outputArea, Qt::Key_Space);
+            for (int i = 0; i < OutputArea::kKeptLines; ++i)
+                app_->runWindow.appendLine("строка " + std::to_string(i));
+            const QStringList full = app_->output();
+            QCOMPARE(full.size(), OutputArea::kKeptLines);
+            QTest::keyClick(app_->run.outputArea, Qt::Key_Right);
+            QCOMPARE(app_->output(), QStringList());
+            QTest::keyClick(app_->run.outputArea, Qt::Key_Right);
+            QCOMPARE(app_->output(), QStringList{"после"});
+            QTest::keyClick(app_->run.outputArea, Qt::Key_Left);
+            QCOMPARE(app_->output(), QStringList());
+            QTest::keyClick(app_->run.outputArea, Qt::Key_Left);
+            QCOMPARE(app_->output(), full);
+        }));
+    }
+
     void anAnswerIsNeverTakenBack() {
         app_->setProgram({"ВВД Число?", "ВЫВ"});
         app_->runWindow.setPace(pace("1"));
