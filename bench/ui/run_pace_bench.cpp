@@ -8,9 +8,12 @@
 #include "StartUp.h"
 #include "window_controls.h"
 
+#include "fake_window.h"
 #include "machine.h"
+#include "run_cycle.h"
 #include "run_history.h"
 #include "run_pace.h"
+#include "run_watch.h"
 
 #include "process_memory.h"
 
@@ -21,8 +24,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace {
@@ -106,6 +112,32 @@ int timerEventsBeforeHiding(RunWindowWidget& window) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     QObject::disconnect(connection);
     return window.isVisible() ? -1 : events;
+}
+
+// The heap in use, in kB.
+long heapKilobytes() {
+    return static_cast<long>(mallinfo2().uordblks / 1024);
+}
+
+// The history alone, on the tests' recording window: the heap it holds after `ticks` ticks
+// of the program, behind an output area of `lines` lines.
+long historyKilobytes(std::initializer_list<std::string_view> program, int lines, int ticks) {
+    auto machine = std::make_unique<zuro::Machine>();
+    zuro::testing::RecordingWindow window;
+    window.recording = false;
+    window.setEditor(program);
+    zuro::RunWatch watch;
+    zuro::RunHistory history(*machine, window, watch);
+    zuro::RunCycle cycle(*machine, history.window(), [] { return 1u; });
+    history.runStart(cycle);
+    const long before = heapKilobytes();
+    window.output.assign(lines, zuro::testing::cp("строка вывода, которую очистят"));
+    for (int i = 0; i < ticks; ++i)
+        history.tick(cycle);
+    // What the window still holds is not the history's.
+    window.output.clear();
+    window.output.shrink_to_fit();
+    return heapKilobytes() - before;
 }
 
 void fillOutput(RunWindowWidget& window, int lines) {
@@ -200,6 +232,16 @@ int main(int argc, char** argv) {
         std::printf("%-14s %llu ticks: VmRSS %ld kB before, %ld kB after, %+ld kB\n", history.name,
                     static_cast<unsigned long long>(ticks), before, after, after - before);
     }
+
+    std::printf("the history alone, heap after 10 000 ticks: printing loop %+ld kB; loop of "
+                "«ОЧС» behind 100 000 lines %+ld kB (a copy of those lines: %ld kB)\n",
+                historyKilobytes({"ПРИ 1", "ВЫВ", "ВВХ 2"}, 0, 10000),
+                historyKilobytes({"ОЧС", "ВВХ 1"}, 100000, 10000), [] {
+                    const long before = heapKilobytes();
+                    const std::vector<std::string> copy(
+                        100000, zuro::testing::cp("строка вывода, которую очистят"));
+                    return heapKilobytes() - before;
+                }());
 
     std::printf("\nmachine view at the fastest pace, loop without output\n");
     program->setPlainText(QStringLiteral("ПРИ 1\nВВХ 1"));
