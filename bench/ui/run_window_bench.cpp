@@ -9,6 +9,7 @@
 #include "window_controls.h"
 
 #include "machine.h"
+#include "run_pace.h"
 
 #include "process_memory.h"
 
@@ -93,11 +94,13 @@ int main(int argc, char** argv) {
     ApplicationWindows windows(machine, errorBox);
     RunWindowWidget& window = windows.runWindow;
     const RunControls run(window);
+    // One step per 1 ms timer event: the rung of 1000 steps a second.
+    window.setPace(*zuro::Pace::fromText("1000"));
     // Prints the counter and goes back: line 3 jumps to line 1, whose "ПРИ" runs in the
     // same step, then line 2 prints.
     EditorControls(windows.editor).programText->setPlainText(QStringLiteral("ПРИ 1\nВЫВ\nВВХ 2"));
 
-    std::printf("run window, offscreen, 1 ms precise timer\n");
+    std::printf("run window, offscreen, 1 ms precise timer, pace 1000\n");
     whileRunning(window, [&] {
         const auto [steps, ms] = runFor(window, 3000);
         std::printf("steps: %ld in %.0f ms: %.0f steps/s, ratio steps/ms %.3f (target >= 0.9)\n",
