@@ -33,8 +33,10 @@ void OutputArea::dropOldestLines() {
     const bool followingEnd = bar->value() == bar->maximum();
     const int dropped = document()->blockCount() - kKeptLines;
     const int shownFrom = bar->value();
+    // Found by number, not stepped to: stepping the cursor over the blocks costs more than
+    // removing them.
     QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::NextBlock, QTextCursor::KeepAnchor, dropped);
+    cursor.setPosition(document()->findBlockByNumber(dropped).position(), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     // The view stays on the lines it showed, or on the end it followed.
     bar->setValue(followingEnd ? bar->maximum() : qMax(0, shownFrom - dropped));

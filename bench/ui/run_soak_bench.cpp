@@ -9,7 +9,9 @@
 // between two steps in that interval: a click arriving from the window system waits at
 // most that long before its handler runs, so it bounds how long a close waits behind the
 // run, and it includes the dropping of a batch. Once the area is full, memory should stay
-// flat: the summary gives the growth from then on.
+// flat: the summary gives the growth from then on. At the fastest pace one timer event
+// performs a burst of steps: "steps" then counts the timer events, and the lines printed
+// (one every two steps) give the pace.
 //
 // A click on the output area ends the run it closes, and the next showing starts a new run
 // that clears the output. So the close itself is measured where it is dearest, once, at the
