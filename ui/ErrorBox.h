@@ -30,7 +30,7 @@ private:
 };
 
 // The box the user sees: the stop icon, the title "ЗУРО" and one OK button, modal for both
-// windows. It belongs to the window that was active when it opened (the editor, or the
+// windows. It belongs to the window that opened it (see dialogOwner(): the editor, or the
 // run window during a run), so the window manager keeps it above that window.
 class MessageErrorBox : public ErrorBox {
 protected:
