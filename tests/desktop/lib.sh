@@ -113,8 +113,10 @@ start_zuro() {
 
 # The editor's process is alive (not ended, nor ended and not yet collected).
 zuro_running() {
-    local state
-    state=$(ps -o stat= -p "$zuro_pid") && [[ $state != Z* ]]
+    local stat
+    stat=$(cat "/proc/$zuro_pid/stat" 2>/dev/null) || return 1
+    stat=${stat##*) } # the state follows the name in parentheses
+    [ "${stat%% *}" != Z ]
 }
 
 # The visible windows of the editor's process, one id (decimal) a line.
