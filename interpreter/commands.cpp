@@ -161,11 +161,15 @@ void runTests(Machine& m, RunWindow& window, int count) {
     int next = 0; // the first test not yet made
     int32_t line = m.lineCounter();
     for (;;) {
-        if (m.watcher)
-            m.watcher->counterAt(line);
         const int command = commandAt(m, line);
-        if (command < next || command >= count)
+        if (command < next || command >= count) {
+            // The step's own line, also when it holds no command; not a line only passed.
+            if (next == 0 && m.watcher)
+                m.watcher->linePerformed(line);
             return;
+        }
+        if (m.watcher)
+            m.watcher->linePerformed(line);
         perform(static_cast<Command>(command), m, window,
                 [](Machine& machine, RunWindow& w) { KOMMANDI(machine, w); });
         if (m.lineCounter() == line)

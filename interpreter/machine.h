@@ -14,13 +14,14 @@ inline constexpr int32_t kStoreLines = 32000;                  // program store 
 inline constexpr int32_t kCellCount = 32001;                   // memory cells 0 to 32000
 inline constexpr char kIndirectMark = static_cast<char>(0xB9); // "№" at character 5
 
-// Told what a step does to the line counter and the cells, for the run window's step back
-// and its view of the machine. A machine without one pays a test per step, nothing more.
+// Told which lines a step performs and which cells it writes, for the run window's step
+// back and its view of the machine. A machine without one pays a test or two per step.
 class StepWatcher {
 public:
-    // The step looks at the command of the line the counter designates now: once at its
-    // start, once in the sub-step of "ЕСЛ", and after each command that moved the counter.
-    virtual void counterAt(int32_t line) = 0;
+    // The step performs the line the counter designates: the line it starts on and the
+    // line of the sub-step of "ЕСЛ", whatever they hold, and a line a command moved the
+    // counter to when its command runs in the same step.
+    virtual void linePerformed(int32_t line) = 0;
     // "ПЕР" is about to write the cell, which holds oldValue.
     virtual void cellWriting(int32_t cell, int32_t oldValue) = 0;
 

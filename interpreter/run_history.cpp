@@ -41,7 +41,6 @@ TickResult RunHistory::tick(RunCycle& cycle) {
 
 void RunHistory::finishTick() {
     recording_ = false;
-    watch_.ticked();
 }
 
 bool RunHistory::stepBack(RunCycle& cycle) {
@@ -72,7 +71,6 @@ bool RunHistory::stepBack(RunCycle& cycle) {
         watch_.unvisit(visits_.back());
         visits_.pop_back();
     }
-    watch_.untick();
 
     machine_.AKK = tick.accumulator;
     machine_.lineCounter() = tick.counter;
@@ -101,7 +99,7 @@ void RunHistory::dropOldest() {
     ticks_.pop_front();
 }
 
-void RunHistory::counterAt(int32_t line) {
+void RunHistory::linePerformed(int32_t line) {
     if (!recording_)
         return;
     watch_.visit(line);

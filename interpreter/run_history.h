@@ -110,7 +110,7 @@ private:
         RunHistory& history_;
     };
 
-    void counterAt(int32_t line) override;
+    void linePerformed(int32_t line) override;
     void cellWriting(int32_t cell, int32_t oldValue) override;
     void noteOutput(bool cleared);
     void saveInput();

@@ -1,6 +1,7 @@
 #include "run_watch.h"
 
 #include "machine.h"
+#include "run_cycle.h"
 
 #include <algorithm>
 
@@ -9,7 +10,6 @@ namespace zuro {
 RunWatch::RunWatch() : visits_(kStoreLines + 1), writeMarks_(kCellCount) {}
 
 void RunWatch::reset() {
-    ticks_ = 0;
     std::fill(visits_.begin(), visits_.begin() + highestVisited_ + 1, 0);
     highestVisited_ = 0;
     linesVisited_ = 0;
@@ -53,13 +53,13 @@ void RunWatch::unwrite(int32_t cell, uint64_t previousMark) {
     writeMarks_[cell] = previousMark;
 }
 
-RunWatch::Snapshot RunWatch::snapshot(const Machine& machine, std::size_t cellRows,
-                                      std::size_t lineRows) const {
+RunWatch::Snapshot RunWatch::snapshot(const Machine& machine, const RunCycle& cycle,
+                                      std::size_t cellRows, std::size_t lineRows) const {
     Snapshot view;
     view.counter = machine.lineCounter();
     view.counterLine = std::string(machine.line(view.counter));
     view.accumulator = machine.AKK;
-    view.ticks = ticks_;
+    view.steps = cycle.steps();
 
     std::vector<int32_t> latest = written_;
     const std::size_t shown = std::min(cellRows, latest.size());

@@ -8,23 +8,21 @@
 namespace zuro {
 
 struct Machine;
+class RunCycle;
 
-// What the machine view tells of a run beyond the machine's own state: the ticks so far, how
-// often the counter visited each store line, and which cells the run wrote, in the order
-// of their latest write. The run window's history keeps it in step with every tick and
-// every step back.
+// What the machine view tells of a run beyond the machine's own state and its steps: how
+// often each store line was performed, and which cells the run wrote, in the order of
+// their latest write. The run window's history keeps it in step with every tick and every
+// step back.
 class RunWatch {
 public:
     RunWatch();
 
-    // A run start: nothing visited, nothing written, no tick.
+    // A run start: nothing visited, nothing written.
     void reset();
 
-    void ticked() { ++ticks_; }
-    void untick() { --ticks_; }
-    uint64_t ticks() const { return ticks_; }
-
-    // Lines outside the store (0, negative, past 32000) are not counted.
+    // A line performed, or taken back; lines outside the store (0, negative, past 32000)
+    // are not counted.
     void visit(int32_t line);
     void unvisit(int32_t line);
     uint64_t visits(int32_t line) const;
@@ -45,23 +43,24 @@ public:
         bool operator==(const LineVisits&) const = default;
     };
 
-    // What the view shows, read from the machine and the tallies: at most `cellRows` cells,
-    // the latest written first, and at most `lineRows` visited lines, in store order.
+    // What the view shows, read from the machine, the cycle and the tallies: at most
+    // `cellRows` cells, the latest written first, and at most `lineRows` performed lines, in
+    // store order.
     struct Snapshot {
         int32_t counter = 0;
         std::string counterLine; // the line the counter designates, Windows-1251
         int32_t accumulator = 0;
-        uint64_t ticks = 0;
+        uint64_t steps = 0; // the ticks that performed a step
         std::vector<CellValue> cells;
         std::size_t cellsWritten = 0;
         std::vector<LineVisits> lines;
         std::size_t linesVisited = 0;
         bool operator==(const Snapshot&) const = default;
     };
-    Snapshot snapshot(const Machine& machine, std::size_t cellRows, std::size_t lineRows) const;
+    Snapshot snapshot(const Machine& machine, const RunCycle& cycle, std::size_t cellRows,
+                      std::size_t lineRows) const;
 
 private:
-    uint64_t ticks_ = 0;
     std::vector<uint64_t> visits_; // by store line, [0] unused
     int32_t highestVisited_ = 0;   // no line above it has been visited since the reset
     std::size_t linesVisited_ = 0;

@@ -83,7 +83,7 @@ protected:
                 cycle.steps(),
                 cycle.stepLine(),
                 cycle.state(),
-                watch.snapshot(*machine, kCellCount, kStoreLines)};
+                watch.snapshot(*machine, cycle, kCellCount, kStoreLines)};
     }
 };
 
@@ -188,8 +188,8 @@ TEST_F(History, ARunStartClearsTheHistoryAndTheWatch) {
     start({"ПСТ б"});
     EXPECT_EQ(history.size(), 0u);
     EXPECT_FALSE(history.stepBack(cycle));
-    const RunWatch::Snapshot view = watch.snapshot(*machine, 10, 10);
-    EXPECT_EQ(view.ticks, 0u);
+    const RunWatch::Snapshot view = watch.snapshot(*machine, cycle, 10, 10);
+    EXPECT_EQ(view.steps, 0u);
     EXPECT_TRUE(view.cells.empty());
     EXPECT_TRUE(view.lines.empty());
 }
@@ -230,7 +230,7 @@ TEST_F(History, TicksOutsideTheHistoryAreNotWatched) {
     machine->lineCounter() = 1;
     KOMMAND(*machine, history.window());
     ASSERT_TRUE(tick());
-    const RunWatch::Snapshot view = watch.snapshot(*machine, 10, 10);
+    const RunWatch::Snapshot view = watch.snapshot(*machine, cycle, 10, 10);
     EXPECT_EQ(view.lines, (std::vector<RunWatch::LineVisits>{{2, 1}}));
     EXPECT_TRUE(view.cells.empty());
 }

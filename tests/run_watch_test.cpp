@@ -35,7 +35,7 @@ protected:
     }
 
     RunWatch::Snapshot view(std::size_t cellRows = 100, std::size_t lineRows = 100) const {
-        return watch.snapshot(*machine, cellRows, lineRows);
+        return watch.snapshot(*machine, cycle, cellRows, lineRows);
     }
 };
 
@@ -51,10 +51,11 @@ TEST_F(Watch, ShowsARunAtItsEnd) {
     EXPECT_EQ(shown.counter, 6);
     EXPECT_EQ(shown.counterLine, cp("ПЕР 8"));
     EXPECT_EQ(shown.accumulator, 9);
-    EXPECT_EQ(shown.ticks, 12u);
+    EXPECT_EQ(shown.steps, 11u); // the twelfth tick found the end
     EXPECT_EQ(shown.cells, (Cells{{8, 9}, {7, 3}}));
     EXPECT_EQ(shown.cellsWritten, 2u);
-    EXPECT_EQ(shown.lines, (Visits{{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 1}, {6, 1}}));
+    // Line 4 is performed by the first two passes' conditionals; the third skips it.
+    EXPECT_EQ(shown.lines, (Visits{{1, 3}, {2, 3}, {3, 3}, {4, 2}, {5, 1}, {6, 1}}));
     EXPECT_EQ(shown.linesVisited, 6u);
 }
 
@@ -63,7 +64,7 @@ TEST_F(Watch, ListsAtMostTheRowsAskedForAndCountsTheRest) {
     const RunWatch::Snapshot shown = view(1, 4);
     EXPECT_EQ(shown.cells, (Cells{{8, 9}}));
     EXPECT_EQ(shown.cellsWritten, 2u);
-    EXPECT_EQ(shown.lines, (Visits{{1, 3}, {2, 3}, {3, 3}, {4, 3}}));
+    EXPECT_EQ(shown.lines, (Visits{{1, 3}, {2, 3}, {3, 3}, {4, 2}}));
     EXPECT_EQ(shown.linesVisited, 6u);
 }
 
@@ -72,12 +73,24 @@ TEST_F(Watch, AStepBackTakesBackTheTickItsVisitsAndItsWrite) {
     ASSERT_TRUE(history.stepBack(cycle)); // the end
     ASSERT_TRUE(history.stepBack(cycle)); // «ПЕР 8»
     const RunWatch::Snapshot shown = view();
-    EXPECT_EQ(shown.ticks, 10u);
+    EXPECT_EQ(shown.steps, 10u);
     EXPECT_EQ(shown.cells, (Cells{{7, 3}}));
-    EXPECT_EQ(shown.lines, (Visits{{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 1}}));
+    EXPECT_EQ(shown.lines, (Visits{{1, 3}, {2, 3}, {3, 3}, {4, 2}, {5, 1}}));
     EXPECT_EQ(shown.linesVisited, 5u);
     EXPECT_EQ(shown.counter, 5);
     EXPECT_EQ(shown.counterLine, cp("ЗАГ 9"));
+}
+
+// A line the conditional skips, and a landing line whose command stands earlier in the
+// order of the tests, are passed but not performed; the sub-step's line is performed even
+// when it holds no command.
+TEST_F(Watch, CountsThePerformedLinesNotThePassedOnes) {
+    run({"ЕСЛ 1", "* пояснение", "ПСТ пропуск", "ВНЗ 1", "ВВХ 9", "ПСТ конец"}, 4);
+    ASSERT_EQ(cycle.state(), RunState::Ended);
+    EXPECT_EQ(view().lines, (Visits{{1, 1}, {2, 1}, {4, 1}, {6, 1}}));
+    EXPECT_EQ(view().linesVisited, 4u);
+    EXPECT_EQ(window.outputUtf8(),
+              (std::vector<std::string>{"конец", "ДЛЯ ПРОДОЛЖЕНИЯ ШЁЛКНИ ТУТ"}));
 }
 
 TEST_F(Watch, ACellWrittenAgainMovesToTheTopAndBackAfterAStepBack) {

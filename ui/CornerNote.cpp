@@ -5,7 +5,7 @@
 namespace {
 // Inside the window's frame, clear of the output area's scroll bar.
 constexpr int kRightEdge = 393 - 20;
-constexpr int kBottomEdge = 320 - 4;
+constexpr int kTop = 8 + 4;
 } // namespace
 
 QString paceCaption(zuro::Pace pace) {
@@ -47,7 +47,7 @@ void CornerNote::display(const QString& text) {
     }
     setText(text);
     adjustSize();
-    move(kRightEdge - width(), kBottomEdge - height());
+    move(kRightEdge - width(), kTop);
     raise();
     show();
 }

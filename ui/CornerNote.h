@@ -8,7 +8,7 @@
 // The pace as the run window names it: "64 ШАГ/С", or "МАКС" for the fastest.
 QString paceCaption(zuro::Pace pace);
 
-// A small note in the lower right corner of the run window, above the output area and the
+// A small note in the upper right corner of the run window, above the output area and the
 // input panel: a message shown for about a second, or a state shown until it is taken
 // back. Clicks go through it to what lies below.
 class CornerNote : public QLabel {

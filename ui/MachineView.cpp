@@ -101,7 +101,7 @@ MachineView::MachineView(QWidget* runWindow, Reader reader)
     auto* layout = new QVBoxLayout(this);
     counter_ = addLabel(layout, "Counter");
     accumulator_ = addLabel(layout, "Accumulator");
-    ticks_ = addLabel(layout, "Ticks");
+    steps_ = addLabel(layout, "Steps");
     pace_ = addLabel(layout, "Pace");
     auto* columns = new QHBoxLayout;
     cells_ = addList(columns, QStringLiteral("ЯЧЕЙКИ, НОВЫЕ СВЕРХУ"), "Cells");
@@ -134,7 +134,7 @@ void MachineView::refreshNow() {
                           .arg(machine.counter)
                           .arg(decodeCp1251(machine.counterLine)));
     accumulator_->setText(QStringLiteral("АККУМУЛЯТОР %1").arg(machine.accumulator));
-    ticks_->setText(QStringLiteral("ТАКТОВ %1").arg(machine.ticks));
+    steps_->setText(QStringLiteral("ШАГОВ %1").arg(machine.steps));
     pace_->setText(
         QStringLiteral("ТЕМП %1%2")
             .arg(contents.pace, contents.paused ? QStringLiteral(" · ПАУЗА") : QString()));

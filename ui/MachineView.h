@@ -11,8 +11,8 @@ class QLabel;
 class RowList;
 
 // The window "МАШИНА — ЗУРО" beside the run window: the line counter and the line it
-// designates, the accumulator, the ticks so far, the pace, and lists of the cells the run
-// wrote (the latest first) and of the lines the counter visited (how often). It holds no
+// designates, the accumulator, the steps so far, the pace, and lists of the cells the run
+// wrote (the latest first) and of the lines performed (how often). It holds no
 // language: it shows what its reader gives it, read from the interpreter's watch.
 class MachineView : public QWidget {
     Q_OBJECT
@@ -54,7 +54,7 @@ private:
     QTimer refreshTimer_;
     QLabel* counter_;
     QLabel* accumulator_;
-    QLabel* ticks_;
+    QLabel* steps_;
     QLabel* pace_;
     RowList* cells_;
     RowList* lines_;

@@ -218,7 +218,7 @@ void RunWindowWidget::stepBack() {
 }
 
 MachineView::Contents RunWindowWidget::machineContents() const {
-    return {watch_.snapshot(machine_, MachineView::kListRows, MachineView::kListRows),
+    return {watch_.snapshot(machine_, cycle_, MachineView::kListRows, MachineView::kListRows),
             paceCaption(pace_), paused_};
 }
 

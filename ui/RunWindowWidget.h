@@ -51,8 +51,8 @@ public:
     void setPace(zuro::Pace pace);
     zuro::Pace pace() const { return pace_; }
     bool paused() const { return paused_; }
-    // The ticks of this run so far, less those stepped back.
-    uint64_t ticks() const { return watch_.ticks(); }
+    // The steps of this run so far, less those stepped back.
+    uint64_t steps() const { return cycle_.steps(); }
 
     // What the machine and the run cycle do to the window; texts are Windows-1251.
     void appendLine(std::string_view line) override;

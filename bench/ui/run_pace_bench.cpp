@@ -56,14 +56,14 @@ void runFor(int milliseconds) {
 double measuredPace(RunWindowWidget& window, int milliseconds) {
     QElapsedTimer clock;
     clock.start();
-    uint64_t lastTicks = window.ticks();
+    uint64_t lastTicks = window.steps();
     uint64_t firstTicks = 0;
     qint64 firstAt = -1;
     qint64 lastAt = -1;
     uint64_t ticksAtLast = 0;
     const QMetaObject::Connection connection =
         QObject::connect(RunControls(window).stepTimer, &QTimer::timeout, [&] {
-            const uint64_t ticks = window.ticks();
+            const uint64_t ticks = window.steps();
             if (ticks == lastTicks)
                 return;
             lastTicks = ticks;
@@ -84,11 +84,11 @@ double measuredPace(RunWindowWidget& window, int milliseconds) {
 
 // Ticks a second over the whole time, for the fastest rung.
 double tickRate(RunWindowWidget& window, int milliseconds) {
-    const uint64_t before = window.ticks();
+    const uint64_t before = window.steps();
     QElapsedTimer clock;
     clock.start();
     runFor(milliseconds);
-    return static_cast<double>(window.ticks() - before) /
+    return static_cast<double>(window.steps() - before) /
            (static_cast<double>(clock.nsecsElapsed()) / 1e9);
 }
 
@@ -222,11 +222,11 @@ int main(int argc, char** argv) {
             fillOutput(window, 100000);
             before = statusKilobytes("VmRSS:");
             QTest::keyClick(RunControls(window).outputArea, Qt::Key_Space);
-            const uint64_t start = window.ticks();
-            while (window.ticks() - start < zuro::RunHistory::kTicksKept + 1000)
+            const uint64_t start = window.steps();
+            while (window.steps() - start < zuro::RunHistory::kTicksKept + 1000)
                 QCoreApplication::processEvents();
             QTest::keyClick(RunControls(window).outputArea, Qt::Key_Space);
-            ticks = window.ticks() - start;
+            ticks = window.steps() - start;
             after = statusKilobytes("VmRSS:");
         });
         std::printf("%-14s %llu ticks: VmRSS %ld kB before, %ld kB after, %+ld kB\n", history.name,

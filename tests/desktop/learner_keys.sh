@@ -26,8 +26,8 @@ line_count() { grep -c . <<<"$1" || true; }
 
 sleep 1
 xdotool key space
-# The pause note: a black label in the lower right corner.
-wait_until 5 "the pause note" pixel_is "$run" 370 313 "#000000"
+# The pause note: a black label in the upper right corner.
+wait_until 5 "the pause note" pixel_is "$run" 370 15 "#000000"
 screenshot paused
 read_output
 paused_output=$output
@@ -64,7 +64,7 @@ wait_until 5 "the machine view to close" window_gone "$view"
 xdotool key minus minus minus minus minus
 screenshot slower
 xdotool key space
-wait_until 5 "the pause note to go" pixel_is "$run" 370 313 "#00FF00"
+wait_until 5 "the pause note to go" pixel_is "$run" 370 15 "#00FF00"
 sleep 3
 read_output
 printed=$(($(line_count "$output") - $(line_count "$paused_output")))

@@ -322,14 +322,14 @@ private slots:
 
             QCOMPARE(labelText(view, "Counter"), QStringLiteral("СЧЁТЧИК 3: ПРИ 1"));
             QCOMPARE(labelText(view, "Accumulator"), QStringLiteral("АККУМУЛЯТОР 7"));
-            QCOMPARE(labelText(view, "Ticks"), QStringLiteral("ТАКТОВ 4"));
+            QCOMPARE(labelText(view, "Steps"), QStringLiteral("ШАГОВ 4"));
             QCOMPARE(labelText(view, "Pace"), QStringLiteral("ТЕМП 1 ШАГ/С · ПАУЗА"));
             QCOMPARE(listRows(view, "Cells"), QStringList{"3 = 5"});
             QCOMPARE(listRows(view, "Lines"), (QStringList{"1 × 1", "2 × 1", "3 × 2", "4 × 1"}));
 
             // A step back shows at once.
             QTest::keyClick(app_->run.outputArea, Qt::Key_Left);
-            QCOMPARE(labelText(view, "Ticks"), QStringLiteral("ТАКТОВ 3"));
+            QCOMPARE(labelText(view, "Steps"), QStringLiteral("ШАГОВ 3"));
             QCOMPARE(labelText(view, "Accumulator"), QStringLiteral("АККУМУЛЯТОР 6"));
             QCOMPARE(listRows(view, "Lines"), (QStringList{"1 × 1", "2 × 1", "3 × 1"}));
             // A run that goes on shows within a refresh.
@@ -338,7 +338,7 @@ private slots:
             QVERIFY(QTest::qWaitFor(
                 [&] { return labelText(view, "Pace") == QStringLiteral("ТЕМП 2 ШАГ/С"); }));
             QVERIFY(QTest::qWaitFor(
-                [&] { return labelText(view, "Ticks") == QStringLiteral("ТАКТОВ 4"); }, 3000));
+                [&] { return labelText(view, "Steps") == QStringLiteral("ШАГОВ 4"); }, 3000));
 
             QTest::keyClick(app_->run.outputArea, Qt::Key_F2);
             QVERIFY(!view->isVisible());
