@@ -93,6 +93,27 @@ TEST_F(Watch, CountsThePerformedLinesNotThePassedOnes) {
               (std::vector<std::string>{"конец", "ДЛЯ ПРОДОЛЖЕНИЯ ШЁЛКНИ ТУТ"}));
 }
 
+// The counting-down lesson of the help text, answered 2: ten steps, the end not counted,
+// and the counter at 3 after the conditional whose sub-step jumps back.
+TEST_F(Watch, CountsTheStepsOfTheCountdownLesson) {
+    run({"ВВД СКОЛЬКО РАЗ?", "* НАЧАЛО", "* ПРОПУСК", "ВЫВ", "МИН 1", "ЕСЛ 0", "ВВХ 5",
+         "ПСТ КОНЕЦ"},
+        1);
+    ASSERT_EQ(cycle.state(), RunState::WaitingForInput);
+    window.entry = "2";
+    history.forget();
+    cycle.inputAnswer();
+    for (int i = 0; i < 5; ++i)
+        history.tick(cycle);
+    EXPECT_EQ(view().counter, 3);
+    EXPECT_EQ(view().steps, 6u);
+    while (window.timer)
+        history.tick(cycle);
+    EXPECT_EQ(view().steps, 10u);
+    EXPECT_EQ(view().lines,
+              (Visits{{1, 1}, {2, 1}, {3, 1}, {4, 2}, {5, 2}, {6, 2}, {7, 1}, {8, 1}}));
+}
+
 TEST_F(Watch, ACellWrittenAgainMovesToTheTopAndBackAfterAStepBack) {
     run({"ЗАГ 4", "ПЕР 1", "ПРИ 1", "ПЕР 2", "ПРИ 1", "ПЕР 1"}, 6);
     EXPECT_EQ(view().cells, (Cells{{1, 6}, {2, 5}}));
