@@ -3,8 +3,9 @@
 # and a person's actions through xdotool, xclip and screenshots.
 #
 # A scenario sources this file with the editor's path in ZURO and the folder for failure
-# pictures in ZURO_DESKTOP_FAILURES. When it fails, every picture it took and one of the
-# whole screen at the moment of failure land in ZURO_DESKTOP_FAILURES/<scenario>/.
+# pictures in ZURO_DESKTOP_FAILURES. When it fails, every picture it took, one of the whole
+# screen at the moment of failure and the output of the editor and of the servers land in
+# ZURO_DESKTOP_FAILURES/<scenario>/.
 set -euo pipefail
 
 scenario=$(basename "$0" .sh)
@@ -40,7 +41,7 @@ finish() {
         rm -rf "$folder" && mkdir -p "$folder"
         import -window root "$folder/at-failure.png" 2>/dev/null || true
         cp "$work"/shots/*.png "$folder/" 2>/dev/null || true
-        [ -f "$work/zuro.log" ] && cp "$work/zuro.log" "$folder/"
+        cp "$work"/*.log "$folder/" 2>/dev/null || true # the editor's and the servers' output
         echo "$scenario: screenshots in $folder" >&2
     fi
     local i
@@ -54,6 +55,7 @@ finish() {
     exit "$status"
 }
 trap finish EXIT
+trap 'exit 143' TERM INT HUP # through finish, so nothing the scenario started outlives it
 
 fail() {
     echo "$scenario: FAIL: $*" >&2
