@@ -6,7 +6,8 @@
 #include <QTranslator>
 
 void choosePlatform() {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") || qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    // An empty QT_QPA_PLATFORM chooses nothing: Qt ignores it too.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return;
     // Wayland stays the fallback where the X11 platform cannot start.
     qputenv("QT_QPA_PLATFORM", "xcb;wayland");

@@ -256,7 +256,7 @@ private slots:
         QTest::newRow("X server, Wayland chosen")
             << QByteArray(":0") << true << QByteArray("wayland") << QByteArray("wayland");
         QTest::newRow("X server, chosen empty")
-            << QByteArray(":0") << true << QByteArray("") << QByteArray("");
+            << QByteArray(":0") << true << QByteArray("") << QByteArray("xcb;wayland");
         QTest::newRow("no X server") << QByteArray() << false << QByteArray() << QByteArray();
     }
     void platformChoice() {
