@@ -98,7 +98,9 @@ stdout-closed)
 bad-arguments)
     # Nothing runs, nothing is read or written: the folder and the program stay as they were.
     before=$(ls -l --time-style=full-iso)
-    usage="Usage: zuro-run [--seed N] [--max-steps N] [--final] [--trace] FILE..."
+    usage="Usage: zuro-run [--seed N] [--max-steps N] [--final] [--trace] FILE...
+       zuro-run --check TASK [--report FORMAT] [--jobs N] SUBMISSION...
+       zuro-run --lint FILE..."
     while IFS='|' read -r arguments message; do
         # shellcheck disable=SC2086
         "$runner" $arguments >out 2>err </dev/null
