@@ -18,7 +18,7 @@ fi
 seconds=$1
 build=${2:-build-fuzz}
 workers=${ZURO_FUZZ_WORKERS:-1}
-targets=(fuzz_integer_text fuzz_program fuzz_program_file fuzz_task_file)
+targets=(fuzz_integer_text fuzz_program fuzz_program_file fuzz_run_history fuzz_task_file)
 
 if ! command -v clang++ >/dev/null; then
     echo "run-fuzzers: clang++ is not installed" >&2
@@ -40,7 +40,8 @@ trap 'stop_all; exit 130' INT TERM
 
 # A program needs a few hundred bytes to describe; the other targets take libFuzzer's own
 # growing limit.
-declare -A extra=([fuzz_program]="-max_len=2048 -len_control=0")
+declare -A extra=([fuzz_program]="-max_len=2048 -len_control=0"
+    [fuzz_run_history]="-max_len=1024 -len_control=0")
 
 for target in "${targets[@]}"; do
     mkdir -p "$work/$target/corpus"

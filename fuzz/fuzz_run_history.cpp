@@ -1,0 +1,177 @@
+// Random programs run tick by tick through the run history, with steps back, answers and
+// new runs in between. Every step back must bring back exactly what the run was before the
+// tick it takes back: the machine (every cell included), the output, the input panel, the
+// timer, the cycle's steps and end, and the watch's tallies; and a step back past an
+// answer or a run start must find nothing to take back.
+
+#include "commands.h"
+#include "cp1251.h"
+#include "error.h"
+#include "fake_window.h"
+#include "machine.h"
+#include "run_cycle.h"
+#include "run_history.h"
+#include "run_watch.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxEvents = 400;
+
+struct Picture {
+    int32_t accumulator;
+    uint32_t randomState;
+    uint64_t cellsHash;
+    std::vector<std::string> output;
+    bool panel;
+    std::string prompt;
+    std::string entry;
+    bool timer;
+    uint64_t steps;
+    int32_t stepLine;
+    zuro::RunState state;
+    zuro::RunWatch::Snapshot watch;
+    bool operator==(const Picture&) const = default;
+};
+
+uint64_t hashCells(const zuro::Machine& machine) {
+    uint64_t hash = 1469598103934665603ull;
+    for (const int32_t cell : machine.PAMYAT)
+        hash = (hash ^ static_cast<uint32_t>(cell)) * 1099511628211ull;
+    return hash;
+}
+
+// Lines of every command, with operands near the program's size and the store's edges, so
+// that jumps land inside and outside the program and «ПЕР» writes the counter too. Two bytes
+// make a line, so that a short input already holds a program that runs.
+std::string randomLine(FuzzedDataProvider& in) {
+    const int kind = in.ConsumeIntegralInRange(0, 19);
+    const int operand = in.ConsumeIntegral<uint8_t>();
+    if (kind == 19)
+        return "";
+    if (kind == 18)
+        return "* " + std::to_string(operand);
+    std::string line(zuro::kCommandNames[kind % zuro::kCommandCount].view());
+    const int value = operand / 5;
+    switch (operand % 5) {
+    case 0:
+        return line;
+    case 1:
+        return line + " \xB9" + std::to_string(-1 + value % 14);
+    case 2:
+        return line + " " + std::to_string(32000 + value % 3);
+    default:
+        return line + " " + std::to_string(-3 + value % 16);
+    }
+}
+
+class Run {
+public:
+    explicit Run(FuzzedDataProvider& in) : in_(in) {}
+
+    void start() {
+        // A run starts on whatever the runs before left, so a «ПЕР» may overwrite any value.
+        machine_->AKK = in_.ConsumeIntegralInRange(-3, 3);
+        uint32_t cells = in_.ConsumeIntegral<uint32_t>();
+        for (int cell = 1; cell <= 12; ++cell, cells >>= 2)
+            machine_->PAMYAT[cell] = static_cast<int32_t>(cells & 3) - 1;
+        window_.editor.clear();
+        const int lines = in_.ConsumeIntegralInRange(0, 12);
+        for (int i = 0; i < lines; ++i)
+            window_.editor.push_back(randomLine(in_));
+        history_.runStart(cycle_);
+        pictures_.clear();
+    }
+
+    void tick() {
+        if (!window_.timer)
+            return;
+        pictures_.push_back(picture());
+        try {
+            history_.tick(cycle_);
+        } catch (const zuro::ZuroError&) {
+        }
+    }
+
+    void stepBack() {
+        const bool steppedBack = history_.stepBack(cycle_);
+        if (steppedBack != !pictures_.empty())
+            fail(steppedBack ? "a step back past the history's start" : "no step back");
+        if (!steppedBack)
+            return;
+        if (!(picture() == pictures_.back()))
+            fail("the step back did not bring back the run before the tick");
+        pictures_.pop_back();
+    }
+
+    void answer() {
+        window_.entry = in_.ConsumeBool() ? std::to_string(in_.ConsumeIntegralInRange(-5, 5))
+                                          : in_.ConsumeRandomLengthString(3);
+        history_.forget();
+        pictures_.clear();
+        try {
+            cycle_.inputAnswer();
+        } catch (const zuro::ZuroError&) {
+        }
+    }
+
+private:
+    Picture picture() const {
+        return {machine_->AKK,
+                machine_->randomState,
+                hashCells(*machine_),
+                window_.output,
+                window_.panelVisible,
+                window_.prompt,
+                window_.entry,
+                window_.timer,
+                cycle_.steps(),
+                cycle_.stepLine(),
+                cycle_.state(),
+                watch_.snapshot(*machine_, cycle_, zuro::kCellCount, zuro::kStoreLines)};
+    }
+
+    [[noreturn]] void fail(const char* what) const {
+        std::fprintf(stderr, "%s\nprogram:\n", what);
+        for (const std::string& line : window_.editor)
+            std::fprintf(stderr, "  %s\n", zuro::cp1251ToUtf8(line).c_str());
+        std::abort();
+    }
+
+    FuzzedDataProvider& in_;
+    std::unique_ptr<zuro::Machine> machine_ = std::make_unique<zuro::Machine>();
+    zuro::testing::RecordingWindow window_;
+    zuro::RunWatch watch_;
+    zuro::RunHistory history_{*machine_, window_, watch_};
+    zuro::RunCycle cycle_{*machine_, history_.window(),
+                          [this] { return in_.ConsumeIntegral<uint32_t>(); }};
+    std::vector<Picture> pictures_; // before each tick the history holds, oldest first
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    Run run(in);
+    run.start();
+    for (int event = 0; event < kMaxEvents && in.remaining_bytes() > 0; ++event) {
+        const int choice = in.ConsumeIntegralInRange(0, 99);
+        if (choice < 60)
+            run.tick();
+        else if (choice < 92)
+            run.stepBack();
+        else if (choice < 98)
+            run.answer();
+        else
+            run.start();
+    }
+    return 0;
+}
