@@ -11,6 +11,7 @@
 #include "machine.h"
 #include "run_cycle.h"
 #include "run_history.h"
+#include "run_picture.h"
 #include "run_watch.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -25,29 +26,6 @@
 namespace {
 
 constexpr int kMaxEvents = 400;
-
-struct Picture {
-    int32_t accumulator;
-    uint32_t randomState;
-    uint64_t cellsHash;
-    std::vector<std::string> output;
-    bool panel;
-    std::string prompt;
-    std::string entry;
-    bool timer;
-    uint64_t steps;
-    int32_t stepLine;
-    zuro::RunState state;
-    zuro::RunWatch::Snapshot watch;
-    bool operator==(const Picture&) const = default;
-};
-
-uint64_t hashCells(const zuro::Machine& machine) {
-    uint64_t hash = 1469598103934665603ull;
-    for (const int32_t cell : machine.PAMYAT)
-        hash = (hash ^ static_cast<uint32_t>(cell)) * 1099511628211ull;
-    return hash;
-}
 
 // Lines of every command, with operands near the program's size and the store's edges, so
 // that jumps land inside and outside the program and «ПЕР» writes the counter too. Two bytes
@@ -124,19 +102,8 @@ public:
     }
 
 private:
-    Picture picture() const {
-        return {machine_->AKK,
-                machine_->randomState,
-                hashCells(*machine_),
-                window_.output,
-                window_.panelVisible,
-                window_.prompt,
-                window_.entry,
-                window_.timer,
-                cycle_.steps(),
-                cycle_.stepLine(),
-                cycle_.state(),
-                watch_.snapshot(*machine_, cycle_, zuro::kCellCount, zuro::kStoreLines)};
+    zuro::testing::RunPicture picture() const {
+        return zuro::testing::RunPicture::of(*machine_, window_, cycle_, watch_);
     }
 
     [[noreturn]] void fail(const char* what) const {
@@ -153,7 +120,8 @@ private:
     zuro::RunHistory history_{*machine_, window_, watch_};
     zuro::RunCycle cycle_{*machine_, history_.window(),
                           [this] { return in_.ConsumeIntegral<uint32_t>(); }};
-    std::vector<Picture> pictures_; // before each tick the history holds, oldest first
+    std::vector<zuro::testing::RunPicture>
+        pictures_; // before each tick the history holds, oldest first
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "machine.h"
 #include "run_cycle.h"
 #include "run_history.h"
+#include "run_picture.h"
 #include "run_watch.h"
 
 #include <gtest/gtest.h>
@@ -21,32 +22,9 @@ namespace {
 using testing::cp;
 using testing::cpLines;
 using testing::RecordingWindow;
+using testing::RunPicture;
 
 using Lines = std::vector<std::string>;
-
-// Everything a step back must put back, read through the machine, the cycle, the window
-// and the watch.
-struct RunPicture {
-    int32_t accumulator;
-    std::vector<int32_t> cells;
-    uint32_t randomState;
-    Lines output;
-    bool panel;
-    std::string prompt;
-    std::string entry;
-    bool timer;
-    uint64_t steps;
-    int32_t stepLine;
-    RunState state;
-    RunWatch::Snapshot watch;
-    bool operator==(const RunPicture&) const = default;
-};
-
-void PrintTo(const RunPicture& picture, std::ostream* out) {
-    *out << "AKK " << picture.accumulator << ", counter " << picture.cells[0] << ", output "
-         << picture.output.size() << " lines, panel " << picture.panel << ", timer "
-         << picture.timer << ", steps " << picture.steps;
-}
 
 class History : public ::testing::Test {
 protected:
@@ -71,20 +49,7 @@ protected:
         return true;
     }
 
-    RunPicture picture() const {
-        return {machine->AKK,
-                std::vector<int32_t>(machine->PAMYAT.begin(), machine->PAMYAT.end()),
-                machine->randomState,
-                window.output,
-                window.panelVisible,
-                window.prompt,
-                window.entry,
-                window.timer,
-                cycle.steps(),
-                cycle.stepLine(),
-                cycle.state(),
-                watch.snapshot(*machine, cycle, kCellCount, kStoreLines)};
-    }
+    RunPicture picture() const { return RunPicture::of(*machine, window, cycle, watch); }
 };
 
 struct Program {
