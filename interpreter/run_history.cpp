@@ -90,10 +90,15 @@ void RunHistory::forget() {
 }
 
 void RunHistory::dropOldest() {
+    // One at a time from the front: a tick holds a few entries, and a deque's ranged erase
+    // costs more than those few pops.
     const TickRecord& oldest = ticks_.front();
-    cellWrites_.erase(cellWrites_.begin(), cellWrites_.begin() + oldest.cellWrites);
-    visits_.erase(visits_.begin(), visits_.begin() + oldest.visits);
-    outputChanges_.erase(outputChanges_.begin(), outputChanges_.begin() + oldest.outputChanges);
+    for (uint32_t i = 0; i < oldest.cellWrites; ++i)
+        cellWrites_.pop_front();
+    for (uint32_t i = 0; i < oldest.visits; ++i)
+        visits_.pop_front();
+    for (uint32_t i = 0; i < oldest.outputChanges; ++i)
+        outputChanges_.pop_front();
     if (oldest.inputSaved)
         inputs_.pop_front();
     ticks_.pop_front();
