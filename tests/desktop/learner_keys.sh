@@ -52,9 +52,13 @@ expect_equal "the output after two steps back" "$paused_output" "$output"
 # F2: the machine view beside the run window, to its right; the keys stay with the run.
 xdotool key F2
 await view 10 "the machine view" window_titled "МАШИНА — ЗУРО"
-read -r rx ry rw _ < <(geometry "$run")
-read -r vx vy _ _ < <(geometry "$view")
-[ "$vx" -gt $((rx + rw)) ] || fail "the machine view at $vx,$vy is not right of the run window"
+view_right_of_run() {
+    local rx rw vx
+    read -r rx _ rw _ < <(geometry "$run")
+    read -r vx _ < <(geometry "$view")
+    [ "$vx" -gt $((rx + rw)) ]
+}
+wait_until 5 "the machine view right of the run window" view_right_of_run
 wait_until 5 "the run window to keep the focus" has_focus "$run"
 screenshot machine-view
 xdotool key F2

@@ -12,7 +12,7 @@ scenario=$(basename "$0" .sh)
 : "${ZURO:?the editor to drive, as ZURO=/path/to/zuro}"
 failures=${ZURO_DESKTOP_FAILURES:-$PWD/desktop-failures}
 
-for tool in Xvfb openbox xdotool xclip xprop xwininfo setxkbmap import convert; do
+for tool in Xvfb xdpyinfo openbox xdotool xclip xprop xwininfo setxkbmap import convert; do
     command -v "$tool" >/dev/null || {
         echo "$scenario: $tool is missing; tools/setup-debian installs it" >&2
         exit 1
@@ -84,14 +84,21 @@ screenshot() {
 
 # start_x [WIDTHxHEIGHT]: a virtual X server on a display number it picks itself, so
 # scenarios run side by side; the keyboard layout types Cyrillic and Latin letters.
+# Without -noreset the server starts over each time its last client leaves, and a client
+# that connects meanwhile (the window manager, right after setxkbmap) is refused.
 start_x() {
     local size=${1:-1280x800}
-    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$work/display" \
+    Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" \
         >"$work/xvfb.log" 2>&1 &
     started+=($!)
     wait_until 10 "the X server" grep -q '[0-9]' "$work/display"
     export DISPLAY=":$(tr -d '\n' <"$work/display")"
+    wait_until 10 "the X server to answer" x_answers
     setxkbmap -layout ru,us
+}
+
+x_answers() {
+    xdpyinfo >/dev/null 2>&1
 }
 
 wm_running() {
@@ -132,6 +139,19 @@ geometry() {
         /Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
         /^  Width:/ {w = $NF} /^  Height:/ {h = $NF}
         END {print x, y, w, h}'
+}
+
+place_is() { [ "$(geometry "$1" | cut -d' ' -f1-2)" = "$2 $3" ]; }
+
+# await_place WINDOW X Y: the window's client area comes to X,Y on the screen (a window
+# manager may move a new window into place only after it shows).
+await_place() {
+    local deadline=$((SECONDS + 5))
+    until place_is "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] ||
+            fail "window $1: expected at «$2 $3», got «$(geometry "$1" | cut -d' ' -f1-2)»"
+        sleep 0.1
+    done
 }
 
 viewable() {

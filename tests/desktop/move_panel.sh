@@ -9,8 +9,7 @@ start_zuro
 await_editor
 source "$(dirname "$0")/moves.sh"
 
-read -r x0 y0 _ < <(geometry "$editor")
-expect_equal "the editor's place" "347 260" "$x0 $y0"
+await_place "$editor" 347 260
 check_moves 1
 click "$editor" ${move_click[check]}
 wait_until 5 "the move panel to close" pixel_is "$editor" 30 230 "#FF00FF"

@@ -4,8 +4,6 @@ declare -A move_click=(
     [up]="242 48" [right]="338 127" [left]="128 127" [down]="242 198" [check]="249 123"
 )
 
-at_place() { [ "$(geometry "$editor" | cut -d' ' -f1-2)" = "$1 $2" ]; }
-
 # check_moves SCALE: "ДВИГАТЬ" at the given scale of the window's layout, then each arrow
 # moves the editor 30 screen pixels, right, down, left and up, back to where it was.
 check_moves() {
@@ -21,6 +19,6 @@ check_moves() {
         read -r -a at <<<"${move_click[$arrow]}"
         click "$editor" $((at[0] * scale)) $((at[1] * scale))
         wait_until 5 "the editor at $((x + dx)),$((y + dy)) after the $arrow arrow" \
-            at_place $((x + dx)) $((y + dy))
+            place_is "$editor" $((x + dx)) $((y + dy))
     done
 }

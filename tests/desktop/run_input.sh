@@ -14,9 +14,7 @@ type_program "ПСТ ПРИВЕТ" "ЗАГ 6" "УМН 7" "ВЫВ" "ВВД ЧИС
 click_label ЗАПУСК
 await_run_window
 read -r ex ey _ < <(geometry "$editor")
-read -r rx ry rw rh < <(geometry "$run")
-expect_equal "the run window's place (the editor's place +50, -50)" "$((ex + 50)) $((ey - 50))" \
-    "$rx $ry"
+await_place "$run" $((ex + 50)) $((ey - 50)) # the editor's place +50, -50
 
 # The input panel: fuchsia, with the white entry field at 80,168 of the panel (88,176 of
 # the window), 217 wide.

@@ -18,6 +18,4 @@ read -r -a at <<<"${label_at[ЗАПУСК]}"
 click "$editor" $((at[0] * 2)) $((at[1] * 2))
 await_run_window 800 658
 read -r ex ey _ < <(geometry "$editor")
-read -r rx ry _ < <(geometry "$run")
-expect_equal "the run window's place (the editor's +50, -50 in screen pixels)" \
-    "$((ex + 50)) $((ey - 50))" "$rx $ry"
+await_place "$run" $((ex + 50)) $((ey - 50)) # the editor's +50, -50 in screen pixels

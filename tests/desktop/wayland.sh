@@ -34,8 +34,7 @@ wayland_window_shown() {
 # No platform chosen: X.
 start_zuro WAYLAND_DISPLAY="$wayland_socket" WAYLAND_DEBUG=client
 await editor 15 "the editor on the X server" window_sized 488 249
-read -r x y _ < <(geometry "$editor")
-expect_equal "the editor's place" "347 260" "$x $y"
+await_place "$editor" 347 260
 click_label ЗАПУСК
 await_run_window
 click "$run" 100 100
