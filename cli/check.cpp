@@ -147,6 +147,13 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
     std::optional<CaseStatus> stoppedBy;
     std::optional<std::string> failure;
     int32_t failureLine = 0;
+    // The first failure is the one the pupil has to mend; the run goes on after it.
+    const auto noteFailure = [&](const ZuroError& error) {
+        if (failure)
+            return;
+        failure = errorBoxText(error.message());
+        failureLine = cycle.stepLine();
+    };
     const auto start = std::chrono::steady_clock::now();
     const auto elapsed = [&start] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -168,10 +175,7 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
                         break;
                 }
             } catch (const ZuroError& error) {
-                if (!failure) {
-                    failure = errorBoxText(error.message());
-                    failureLine = cycle.stepLine();
-                }
+                noteFailure(error);
             }
             if (window.timerEnabled() && elapsed() >= taskCase.seconds) {
                 cycle.stop();
@@ -188,10 +192,7 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
             try {
                 cycle.inputAnswer();
             } catch (const ZuroError& error) {
-                if (!failure) {
-                    failure = errorBoxText(error.message());
-                    failureLine = cycle.stepLine();
-                }
+                noteFailure(error);
             }
             break;
         case RunState::NotRunning:

@@ -234,25 +234,27 @@ std::string listing(const std::vector<std::string>& lines) {
     return text;
 }
 
+double secondsOf(const SubmissionResult& submission) {
+    return std::accumulate(
+        submission.cases.begin(), submission.cases.end(), 0.0,
+        [](double sum, const CaseResult& result) { return sum + result.seconds; });
+}
+
 void writeJUnit(std::ostream& out, const Task& task,
                 const std::vector<SubmissionResult>& submissions) {
-    double total = 0;
-    for (const SubmissionResult& submission : submissions)
-        for (const CaseResult& result : submission.cases)
-            total += result.seconds;
+    const double total = std::accumulate(
+        submissions.begin(), submissions.end(), 0.0,
+        [](double sum, const SubmissionResult& submission) { return sum + secondsOf(submission); });
     const std::size_t tests = submissions.size() * task.cases.size();
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         << "<testsuites name=\"" << xml(task.title) << "\" tests=\"" << tests << "\" failures=\""
         << tests - static_cast<std::size_t>(casesPassed(submissions)) << "\" errors=\"0\" time=\""
         << secondsAttribute(total) << "\">\n";
     for (const SubmissionResult& submission : submissions) {
-        double seconds = 0;
-        for (const CaseResult& result : submission.cases)
-            seconds += result.seconds;
         out << "  <testsuite name=\"" << xml(submission.file) << "\" tests=\""
             << submission.cases.size() << "\" failures=\""
             << submission.cases.size() - static_cast<std::size_t>(submission.passed())
-            << "\" errors=\"0\" time=\"" << secondsAttribute(seconds) << "\">\n";
+            << "\" errors=\"0\" time=\"" << secondsAttribute(secondsOf(submission)) << "\">\n";
         for (std::size_t c = 0; c < task.cases.size(); ++c) {
             const CaseResult& result = submission.cases[c];
             out << "    <testcase classname=\"" << xml(submission.file) << "\" name=\""

@@ -27,20 +27,13 @@ TickResult RunHistory::tick(RunCycle& cycle) {
         dropOldest();
     ticks_.push_back({machine_.AKK, machine_.lineCounter(), machine_.randomState,
                       window_.timerEnabled(), false, cycle.progress()});
-    recording_ = true;
-    TickResult result;
-    try {
-        result = cycle.tick();
-    } catch (...) {
-        finishTick();
-        throw;
-    }
-    finishTick();
-    return result;
-}
-
-void RunHistory::finishTick() {
-    recording_ = false;
+    // A failing step throws out of the tick; the recording ends either way.
+    struct Recording {
+        bool& active;
+        explicit Recording(bool& flag) : active(flag) { active = true; }
+        ~Recording() { active = false; }
+    } recording(recording_);
+    return cycle.tick();
 }
 
 bool RunHistory::stepBack(RunCycle& cycle) {

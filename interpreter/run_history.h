@@ -114,7 +114,6 @@ private:
     void cellWriting(int32_t cell, int32_t oldValue) override;
     void noteOutput(bool cleared);
     void saveInput();
-    void finishTick();
     void dropOldest();
     void restoreInput(InputState state);
 

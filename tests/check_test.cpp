@@ -6,31 +6,26 @@
 #include "cp1251.h"
 #include "machine.h"
 #include "report.h"
+#include "run_zuro.h"
 #include "task_file.h"
 #include "temporary_folder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
 #include <memory>
-#include <spawn.h>
 #include <sstream>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using zuro::CaseStatus;
+using zuro::testing::Outcome;
 using zuro::testing::readBytes;
+using zuro::testing::runZuro;
+using zuro::testing::runZuroIn;
 using zuro::testing::TemporaryFolder;
 using zuro::testing::writeBytes;
 
@@ -413,54 +408,6 @@ TEST(Comparison, TheFirstDifferenceNamesItsLineAndBothSides) {
 
 // --- zuro-run as a teacher starts it -----------------------------------------------------
 
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs zuro-run in `folder` with the arguments; its output streams go to files, so no pipe
-// can fill up and block it. A run that does not end is killed.
-Outcome runZuro(const std::vector<std::string>& arguments, const fs::path& folder = ".") {
-    TemporaryFolder streams("zuro-check");
-    const std::string out = (streams.path() / "out").string();
-    const std::string err = (streams.path() / "err").string();
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const std::string directory = folder.string();
-    posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-    std::vector<std::string> words = {ZURO_RUN};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, ZURO_RUN, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        throw std::runtime_error("cannot start zuro-run");
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            ADD_FAILURE() << "zuro-run did not end within 120 seconds";
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    Outcome outcome;
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    outcome.out = readBytes(out);
-    outcome.err = readBytes(err);
-    return outcome;
-}
-
 constexpr const char* kDoublingTask = R"(title = "Удвоение"
 steps = 1000
 
@@ -501,7 +448,7 @@ TEST_F(Check, ExitsZeroWhenEveryCasePassedAndFiveWhenAnyDidNot) {
 TEST_F(Check, TextReportHasARowPerSubmissionAndExplainsTheFailures) {
     const auto good = file("good.ZUR", {"ВВД Число?", "УМН 2", "ВЫВ"});
     const auto bad = file("bad.ZUR", {"ВВД Число?", "ПРИ 21", "ВЫВ", "ДЕЛ 0"});
-    const Outcome run = runZuro({"--check", "task.toml", "good.ZUR", "bad.ZUR"}, folder.path());
+    const Outcome run = runZuroIn(folder.path(), {"--check", "task.toml", "good.ZUR", "bad.ZUR"});
     EXPECT_EQ(run.status, 5);
     EXPECT_EQ(run.out, R"(Task "Удвоение": 2 cases, 2 submissions
 
@@ -524,7 +471,7 @@ TEST_F(Check, TextReportShowsTheFirstDifferingLine) {
     writeBytes(folder.path() / "lines.toml",
                "[[case]]\nname = \"три строки\"\noutput = [\"a\", \"b\", \"c\"]\n");
     file("short.ZUR", {"ПСТ a", "ПСТ B"});
-    const Outcome run = runZuro({"--check", "lines.toml", "short.ZUR"}, folder.path());
+    const Outcome run = runZuroIn(folder.path(), {"--check", "lines.toml", "short.ZUR"});
     EXPECT_NE(run.out.find("short.ZUR, case 1 \"три строки\": wrong\n"
                            "  output line 2: expected \"b\", got \"B\"\n"),
               std::string::npos)
@@ -532,7 +479,7 @@ TEST_F(Check, TextReportShowsTheFirstDifferingLine) {
 }
 
 TEST_F(Check, AnUnreadableSubmissionFailsEveryCase) {
-    const Outcome run = runZuro({"--check", "task.toml", "missing.ZUR"}, folder.path());
+    const Outcome run = runZuroIn(folder.path(), {"--check", "task.toml", "missing.ZUR"});
     EXPECT_EQ(run.status, 5);
     EXPECT_NE(run.out.find("missing.ZUR  unreadable  unreadable  0/2"), std::string::npos)
         << run.out;
@@ -542,8 +489,8 @@ TEST_F(Check, AnUnreadableSubmissionFailsEveryCase) {
 TEST_F(Check, JsonReportReadsBack) {
     file("good.ZUR", {"ВВД Число?", "УМН 2", "ВЫВ"});
     file("loop.ZUR", {"ВВД Число?", "ВЫВ", "ВВХ 1"});
-    const Outcome run = runZuro(
-        {"--check", "task.toml", "--report", "json", "good.ZUR", "loop.ZUR"}, folder.path());
+    const Outcome run = runZuroIn(
+        folder.path(), {"--check", "task.toml", "--report", "json", "good.ZUR", "loop.ZUR"});
     EXPECT_EQ(run.status, 5);
     const nlohmann::json report = nlohmann::json::parse(run.out);
     EXPECT_EQ(report["task"], "Удвоение");
@@ -582,9 +529,9 @@ TEST_F(Check, JUnitReportIsWellFormedXml) {
     file("good.ZUR", {"ВВД Число?", "УМН 2", "ВЫВ"});
     file("odd.ZUR", {"ПСТ <b>&\"x\"</b>", "ПСТ \x01\x1f", "ВЫВ"});
     file("odd\xff.ZUR", {"ПСТ 1"});
-    const Outcome run = runZuro({"--check", "task.toml", "--report", "junit", "good.ZUR", "odd.ZUR",
-                                 "odd\xff.ZUR", "missing.ZUR"},
-                                folder.path());
+    const Outcome run =
+        runZuroIn(folder.path(), {"--check", "task.toml", "--report", "junit", "good.ZUR",
+                                  "odd.ZUR", "odd\xff.ZUR", "missing.ZUR"});
     EXPECT_EQ(run.status, 5);
     writeBytes(folder.path() / "report.xml", run.out);
     const auto xpath = [&](const std::string& expression) {
@@ -617,8 +564,8 @@ TEST_F(Check, JUnitReportIsWellFormedXml) {
 TEST_F(Check, TapReportReadsBackThroughTapParser) {
     file("good.ZUR", {"ВВД Число?", "УМН 2", "ВЫВ"});
     file("odd #1.ZUR", {"ПСТ \"q\" \\ #", "ПСТ \x01"});
-    const Outcome run = runZuro(
-        {"--check", "task.toml", "--report", "tap", "good.ZUR", "odd #1.ZUR"}, folder.path());
+    const Outcome run = runZuroIn(
+        folder.path(), {"--check", "task.toml", "--report", "tap", "good.ZUR", "odd #1.ZUR"});
     EXPECT_EQ(run.status, 5);
     writeBytes(folder.path() / "report.tap", run.out);
     const std::string script = R"(
@@ -664,8 +611,8 @@ TEST_F(Check, AFolderStandsForItsProgramsInNameOrder) {
     for (const char* name : {"b.zur", "a.ZUR", "C.Zur", "notes.txt", "d.ZUR.bak"})
         saveProgram(folder.path() / "class" / name, {"ПСТ 1"});
     saveProgram(folder.path() / "class" / "nested.ZUR" / "e.ZUR", {"ПСТ 1"});
-    const Outcome run = runZuro(
-        {"--check", "task.toml", "--report", "json", "class", "class/a.ZUR"}, folder.path());
+    const Outcome run = runZuroIn(
+        folder.path(), {"--check", "task.toml", "--report", "json", "class", "class/a.ZUR"});
     const nlohmann::json report = nlohmann::json::parse(run.out);
     std::vector<std::string> files;
     for (const auto& submission : report["submissions"])
@@ -676,7 +623,7 @@ TEST_F(Check, AFolderStandsForItsProgramsInNameOrder) {
 
 TEST_F(Check, AFolderWithoutProgramsIsAUsageError) {
     fs::create_directory(folder.path() / "empty");
-    const Outcome run = runZuro({"--check", "task.toml", "empty"}, folder.path());
+    const Outcome run = runZuroIn(folder.path(), {"--check", "task.toml", "empty"});
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "zuro-run: the folder 'empty' holds no .ZUR file\n");
@@ -699,7 +646,7 @@ TEST_F(Check, TheReportsOrderDoesNotDependOnTheJobs) {
     const auto report = [&](const std::string& jobs) {
         auto withJobs = arguments;
         withJobs.insert(withJobs.begin() + 2, {"--jobs", jobs});
-        return runZuro(withJobs, folder.path());
+        return runZuroIn(folder.path(), withJobs);
     };
     const Outcome one = report("1");
     EXPECT_EQ(one.status, 5);
@@ -723,7 +670,7 @@ class CheckUsage : public Check, public ::testing::WithParamInterface<BadArgumen
 TEST_P(CheckUsage, ExitsTwoAndRunsNothing) {
     file("p.ZUR", {"ПСТ ran"});
     writeBytes(folder.path() / "bad.toml", "title = \"x\"\n\n[[case]]\nname = \"a\"\n");
-    const Outcome run = runZuro(GetParam().arguments, folder.path());
+    const Outcome run = runZuroIn(folder.path(), GetParam().arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find(GetParam().error), std::string::npos) << run.err;
@@ -774,7 +721,7 @@ std::vector<std::string> exampleTasks() {
 
 TEST_P(ExampleTask, PrintsItsExpectedReport) {
     const std::string name = GetParam();
-    const Outcome run = runZuro({"--check", name + "/task.toml", name}, ZURO_EXAMPLE_TASKS);
+    const Outcome run = runZuroIn(ZURO_EXAMPLE_TASKS, {"--check", name + "/task.toml", name});
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, readBytes(fs::path(ZURO_EXAMPLE_TASKS) / name / "report.expected"));
     // Each task has a passing submission and failing ones in every status a run can end in.
@@ -796,7 +743,7 @@ TEST(Lint, WarnsWithFileAndLineAndExitsOne) {
     TemporaryFolder folder;
     saveProgram(folder.path() / "typo.ZUR", {"* удвоение", "ВВД Число?", "УMН 2", "ВЫВ"});
     saveProgram(folder.path() / "fine.ZUR", {"ЗАГ 2", "ВЫВ"});
-    const Outcome run = runZuro({"--lint", "fine.ZUR", "typo.ZUR"}, folder.path());
+    const Outcome run = runZuroIn(folder.path(), {"--lint", "fine.ZUR", "typo.ZUR"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "typo.ZUR:3: warning: в имени команды латинская буква «M»: «УMН» — не "
                        "команда, строка ничего не делает; видимо, имелось в виду «УМН 2»\n");
@@ -807,20 +754,20 @@ TEST(Lint, ExitsZeroWithoutWarningsAndTwoForAFileThatCannotBeRead) {
     TemporaryFolder folder;
     saveProgram(folder.path() / "fine.ZUR", {"ЗАГ 2", "ВЫВ"});
     saveProgram(folder.path() / "typo.ZUR", {"заг 2"});
-    EXPECT_EQ(runZuro({"--lint", "fine.ZUR"}, folder.path()).status, 0);
-    const Outcome missing = runZuro({"--lint", "missing.ZUR", "typo.ZUR"}, folder.path());
+    EXPECT_EQ(runZuroIn(folder.path(), {"--lint", "fine.ZUR"}).status, 0);
+    const Outcome missing = runZuroIn(folder.path(), {"--lint", "missing.ZUR", "typo.ZUR"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.out.find("typo.ZUR:1: warning:"), std::string::npos) << missing.out;
     EXPECT_NE(missing.err.find("zuro-run: Cannot open file"), std::string::npos) << missing.err;
-    EXPECT_EQ(runZuro({"--lint"}, folder.path()).status, 2);
-    EXPECT_EQ(runZuro({"--lint", "--trace", "fine.ZUR"}, folder.path()).status, 2);
+    EXPECT_EQ(runZuroIn(folder.path(), {"--lint"}).status, 2);
+    EXPECT_EQ(runZuroIn(folder.path(), {"--lint", "--trace", "fine.ZUR"}).status, 2);
 }
 
 // The task examples' mistyped submissions are what the lint is for.
 TEST(Lint, FindsTheMistypedCommandOfEveryExampleTask) {
     for (const std::string& name : exampleTasks()) {
-        const Outcome run =
-            runZuro({"--lint", name + "/mistyped.ZUR", name + "/correct.ZUR"}, ZURO_EXAMPLE_TASKS);
+        const Outcome run = runZuroIn(ZURO_EXAMPLE_TASKS,
+                                      {"--lint", name + "/mistyped.ZUR", name + "/correct.ZUR"});
         EXPECT_EQ(run.status, 1) << name;
         EXPECT_EQ(run.out.rfind(name + "/mistyped.ZUR:", 0), 0u) << run.out;
         EXPECT_EQ(run.out.find("correct.ZUR"), std::string::npos) << run.out;

@@ -3,88 +3,28 @@
 // The example programs in examples/ are run the same way against their expected output.
 
 #include "cp1251.h"
+#include "run_zuro.h"
 #include "temporary_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
 const std::string kEnd = "ДЛЯ ПРОДОЛЖЕНИЯ ШЁЛКНИ ТУТ";
-const std::string kRunner = ZURO_RUN;
 
+using zuro::testing::Outcome;
 using zuro::testing::readBytes;
+using zuro::testing::runZuro;
 using zuro::testing::TemporaryFolder;
 using zuro::testing::writeBytes;
-
-struct Outcome {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs zuro-run with the arguments, `input` as its standard input; its output streams are
-// collected in files, so no pipe can fill up and block it.
-Outcome runZuro(const std::vector<std::string>& arguments, std::string_view input = "") {
-    TemporaryFolder streams("zuro-run");
-    const std::string in = (streams.path() / "in").string();
-    const std::string out = (streams.path() / "out").string();
-    const std::string err = (streams.path() / "err").string();
-    writeBytes(in, input);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> words = {kRunner};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    Outcome outcome;
-    pid_t child = 0;
-    const int spawned =
-        posix_spawn(&child, kRunner.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        throw std::runtime_error("cannot start " + kRunner);
-    // A run that never ends (a fault that loops) is killed, so the test fails instead of
-    // hanging.
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (::waitpid(child, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(child, SIGKILL);
-            ::waitpid(child, &status, 0);
-            ADD_FAILURE() << "zuro-run did not end within 60 seconds";
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    outcome.out = readBytes(out);
-    outcome.err = readBytes(err);
-    return outcome;
-}
 
 std::string joined(const std::vector<std::string>& lines) {
     std::string text;

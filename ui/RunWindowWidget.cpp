@@ -197,6 +197,11 @@ void RunWindowWidget::setPace(zuro::Pace pace) {
     machineView_->refreshNow();
 }
 
+void RunWindowWidget::choosePace(zuro::Pace pace) {
+    setPace(pace);
+    cornerNote_->showMessage(paceCaption(pace_));
+}
+
 void RunWindowWidget::togglePause() {
     paused_ = !paused_;
     restartSchedule();
@@ -240,12 +245,10 @@ bool RunWindowWidget::runKey(const QKeyEvent& event) {
     switch (event.key()) {
     case Qt::Key_Plus:
     case Qt::Key_Equal:
-        setPace(pace_.faster());
-        cornerNote_->showMessage(paceCaption(pace_));
+        choosePace(pace_.faster());
         return true;
     case Qt::Key_Minus:
-        setPace(pace_.slower());
-        cornerNote_->showMessage(paceCaption(pace_));
+        choosePace(pace_.slower());
         return true;
     case Qt::Key_Space:
         if (shifted)

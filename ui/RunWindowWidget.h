@@ -90,6 +90,8 @@ private:
 
     // The run's own keys; false for a key that is not one of them, or typed in the field.
     bool runKey(const QKeyEvent& event);
+    // A pace chosen by a key, shown in the corner for a second.
+    void choosePace(zuro::Pace pace);
     void togglePause();
     void stepForward();
     void stepBack();
