@@ -4,23 +4,20 @@
 // each and the speed-up of the second over the first.
 
 #include "cp1251.h"
+#include "start_zuro_run.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <sched.h>
-#include <spawn.h>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -92,22 +89,10 @@ const fs::path& batch() {
 
 // Starts zuro-run --check on the submissions with its report thrown away.
 pid_t startCheck(int jobs, const std::vector<std::string>& submissions) {
-    std::vector<std::string> words = {ZURO_RUN, "--check", (batch() / "task.toml").string(),
-                                      "--jobs", std::to_string(jobs)};
-    words.insert(words.end(), submissions.begin(), submissions.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, ZURO_RUN, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        throw std::runtime_error("cannot start zuro-run");
-    return child;
+    std::vector<std::string> arguments = {"--check", (batch() / "task.toml").string(), "--jobs",
+                                          std::to_string(jobs)};
+    arguments.insert(arguments.end(), submissions.begin(), submissions.end());
+    return startZuroRun(arguments);
 }
 
 // Every case must pass.

@@ -18,10 +18,8 @@
 #include <string_view>
 #include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
+#include <unistd.h> // environ
 #include <vector>
-
-extern char** environ;
 
 namespace zuro::testing {
 
