@@ -12,6 +12,16 @@
 # "НА ЭКРАНЕ, НАПРИМЕР:" marks an output that depends on the random generator: some seed
 # must reproduce it exactly.
 #
+# A table of steps follows the example whose run it shows, after a blank line:
+#   ТАБЛИЦА ШАГОВ:
+#   ШАГ | СЧЁТЧИК | СТРОКА | АККУМУЛЯТОР
+#   <step> | <counter values during the step, ", " between> | <line text> | <accumulator after>
+# up to a blank line, one row for every step of the run. The rows are compared with what
+# zuro-run --trace shows: the first counter value is the line the step performs, the last one
+# is where the next tick starts from.
+#
+# A mistake box is a line "ЧАСТАЯ ОШИБКА: <title>" followed by its text up to a blank line.
+#
 # The help is read in a small viewer with no search and no links, so the layout is checked
 # too: every paragraph fits about one screen, the table of contents matches the section
 # headings, section references point at sections that exist, and every exercise has its
@@ -249,6 +259,95 @@ $expected_errors
 $(cat "$work/stderr")"
 }
 
+table_columns='ШАГ | СЧЁТЧИК | СТРОКА | АККУМУЛЯТОР'
+tables=0
+# Checks the table of steps in table_title and table_rows against the trace of the latest
+# example's run.
+check_table() {
+    local where="table of steps at line $table_line"
+    tables=$((tables + 1))
+    if [ "$examples" -eq 0 ]; then
+        fail "$where follows no example"
+        return
+    fi
+    where+=" (example '$header', line $header_line)"
+    if [ "$loose" = yes ]; then
+        fail "$where: the example's output depends on the random generator"
+        return
+    fi
+    if [ "$table_title" != "$table_columns" ]; then
+        fail "$where: its first line is '$table_title', not '$table_columns'"
+        return
+    fi
+    local rows=${#table_rows[@]} lines=${#program_lines[@]}
+    if [ "$rows" -eq 0 ]; then
+        fail "$where has no rows"
+        return
+    fi
+    # The trace shows the accumulator before each step; a line added after the program is
+    # performed once the last step leaves the counter at the last line, and its trace entry
+    # shows the accumulator after that step.
+    local program=$work/table.ZUR
+    printf '%s\r\n' "${program_lines[@]}" ВЫВ | head -c -2 | iconv -f utf-8 -t cp1251 >"$program"
+    if [ ${#answers[@]} -eq 0 ]; then
+        : >"$work/answers"
+    else
+        printf '%s\n' "${answers[@]}" >"$work/answers"
+    fi
+    "$runner" --final --seed 1 --max-steps $((rows + 2)) --trace "$program" <"$work/answers" \
+        >/dev/null 2>"$work/trace" || true
+    local trace_line=() trace_text=() trace_akk=() entry
+    local pattern='^(-?[0-9]+): (.*)  \[AKK=(-?[0-9]+)\]$'
+    while IFS= read -r entry; do
+        if [[ $entry =~ $pattern ]]; then
+            trace_line+=("${BASH_REMATCH[1]}")
+            trace_text+=("${BASH_REMATCH[2]}")
+            trace_akk+=("${BASH_REMATCH[3]}")
+        fi
+    done <"$work/trace"
+    # The program's own run never performs the added line: its last tick ends the run.
+    local steps=${#trace_line[@]} added=no
+    if ((steps > 0 && trace_line[steps - 1] == lines + 1)); then
+        steps=$((steps - 1)) added=yes
+    fi
+    if ((steps > rows)); then
+        fail "$where lists $rows steps, the run performs more"
+        return
+    fi
+    if ((steps < rows)); then
+        fail "$where lists $rows steps, the run performs $steps"
+        return
+    fi
+    if [ "$added" = no ]; then
+        fail "$where: the last step leaves the counter past line $lines, so nothing shows the accumulator after it"
+        return
+    fi
+    local i row step counters text akk extra counter
+    local -a path
+    for ((i = 0; i < rows; i++)); do
+        row=${table_rows[i]}
+        IFS=$'\t' read -r step counters text akk extra <<<"${row// | /$'\t'}"
+        if [ -z "$akk" ] || [ -n "$extra" ]; then
+            fail "$where: row '$row' does not have four columns"
+            continue
+        fi
+        [ "$step" = $((i + 1)) ] || fail "$where: row $((i + 1)) is numbered '$step'"
+        IFS=$'\t' read -r -a path <<<"${counters//, /$'\t'}"
+        for counter in "${path[@]}"; do
+            [[ $counter =~ ^-?[0-9]+$ ]] || fail "$where, step $((i + 1)): counter '$counter' is not a number"
+        done
+        [[ ${path[0]} =~ ^-?[0-9]+$ && ${path[-1]} =~ ^-?[0-9]+$ ]] || continue
+        [ "${path[0]}" -eq "${trace_line[i]}" ] ||
+            fail "$where, step $((i + 1)): the counter starts at ${path[0]}, the run performs line ${trace_line[i]}"
+        [ "$text" = "${trace_text[i]}" ] ||
+            fail "$where, step $((i + 1)): the line is '$text', the run performs '${trace_text[i]}'"
+        [ "$akk" = "${trace_akk[i + 1]}" ] ||
+            fail "$where, step $((i + 1)): the accumulator is $akk, the run leaves ${trace_akk[i + 1]}"
+        [ $((path[-1] + 1)) -eq "${trace_line[i + 1]}" ] ||
+            fail "$where, step $((i + 1)): the counter ends at ${path[-1]}, the next tick performs line ${trace_line[i + 1]}"
+    done
+}
+
 state=outside
 line_number=0
 while IFS= read -r line || [ -n "$line" ]; do
@@ -258,6 +357,29 @@ while IFS= read -r line || [ -n "$line" ]; do
         if [[ $line == ПРИМЕР*: ]]; then
             state=program header=$line header_line=$line_number loose=no
             program_lines=() answers=() error_lines=() output_lines=()
+        elif [ "$line" = "ТАБЛИЦА ШАГОВ:" ]; then
+            state=table table_line=$line_number table_title="" table_rows=()
+        elif [[ $line == "ЧАСТАЯ ОШИБКА:"* ]]; then
+            [[ $line =~ ^"ЧАСТАЯ ОШИБКА: "[^\ ] ]] || fail "mistake box at line $line_number has no title"
+            state=box box_line=$line_number box_text=no
+        fi
+        ;;
+    table)
+        if [ -n "$line" ] && [ -z "$table_title" ]; then
+            table_title=$line
+        elif [ -n "$line" ]; then
+            table_rows+=("$line")
+        else
+            check_table
+            state=outside
+        fi
+        ;;
+    box)
+        if [ -n "$line" ]; then
+            box_text=yes
+        else
+            [ "$box_text" = yes ] || fail "mistake box at line $box_line has no text"
+            state=outside
         fi
         ;;
     program | errors)
@@ -294,14 +416,17 @@ while IFS= read -r line || [ -n "$line" ]; do
 done <"$work/help.txt"
 case $state in
 output) run_example ;;
+table) check_table ;;
+box) [ "$box_text" = yes ] || fail "mistake box at line $box_line has no text" ;;
 program | errors) fail "example '$header' (line $header_line) is not finished" ;;
 esac
 
 # A change of the example layout that this parser no longer recognises must not pass
 # silently as "nothing to check".
 [ "$examples" -gt 0 ] || fail "found no examples in 2.TXT"
+[ "$tables" -gt 0 ] || fail "found no table of steps in 2.TXT"
 
-echo "checked $examples examples of 2.TXT"
+echo "checked $examples examples and $tables tables of steps of 2.TXT"
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)" >&2
     exit 1
