@@ -9,6 +9,7 @@
 #include "TextLabel.h"
 
 #include <QFontInfo>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 
@@ -79,7 +80,7 @@ void EditorLayoutTest::commandLabels_data() {
     QTest::addColumn<TextLabelRole>("role");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<QRect>("designed"); // in Arial; the label fits its caption in the font it gets
+    QTest::addColumn<QRect>("geometry"); // the caption's in Arial, also the click area
     QTest::newRow("open") << &EditorControls::openLabel << u"Label1"_qs << u"ОТКРЫТЬ"_qs
                           << QRect(16, 16, 99, 24);
     QTest::newRow("about") << &EditorControls::aboutLabel << u"Label5"_qs << u"О ПРОГРАММЕ"_qs
@@ -102,28 +103,47 @@ void EditorLayoutTest::commandLabels() {
     QFETCH(TextLabelRole, role);
     QFETCH(QString, name);
     QFETCH(QString, caption);
-    QFETCH(QRect, designed);
-    const TextLabel* label = editor_->controls.*role;
+    QFETCH(QRect, geometry);
+    TextLabel* label = editor_->controls.*role;
     QCOMPARE(label->objectName(), name);
     QCOMPARE(label->parentWidget(), &editor_->window);
     QCOMPARE(label->text(), caption);
-    QCOMPARE(label->pos(), designed.topLeft());
+    QCOMPARE(label->geometry(), geometry);
     QCOMPARE(label->font().pixelSize(), 21);
     QCOMPARE(label->font().family(), u"Arial"_qs);
     QCOMPARE(textColour(label, QPalette::WindowText), Colours::green);
     QCOMPARE(label->focusPolicy(), Qt::NoFocus);
-    // The caption fits: its advance and its ink, no more than a pixel or two of rounding.
+
+    // The caption is drawn inside the rectangle as wide as the caption drawn alone, squeezed
+    // to the label's width where the stand-in font draws it wider.
+    const QImage drawn = label->grab().toImage();
     const QFontMetricsF metrics(label->font());
-    const int advance = qCeil(metrics.horizontalAdvance(caption));
-    QVERIFY2(label->width() >= advance && label->width() <= advance + 2,
-             qPrintable(QString::number(advance)));
-    QCOMPARE(label->height(), qCeil(metrics.height()));
-    // Liberation Sans stands in for Arial with nearly its metrics.
-    if (QFontInfo(label->font()).family() == u"Liberation Sans"_qs) {
-        QVERIFY2(qAbs(label->width() - designed.width()) <= 4,
-                 qPrintable(QString::number(label->width())));
-        QCOMPARE(label->height(), designed.height());
+    QImage alone(qCeil(metrics.horizontalAdvance(caption)) + 4, label->height(),
+                 QImage::Format_ARGB32);
+    alone.fill(Colours::fuchsia);
+    {
+        QPainter painter(&alone);
+        painter.setFont(label->font());
+        painter.setPen(Colours::green);
+        painter.drawText(QPointF(0, metrics.ascent()), caption);
     }
+    const auto inkColumns = [](const QImage& image) {
+        int first = -1, last = -1;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (image.pixelColor(x, y).green() > 100 && image.pixelColor(x, y).red() < 100) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    break;
+                }
+        return std::pair(first, last);
+    };
+    const auto [drawnFirst, drawnLast] = inkColumns(drawn);
+    const auto [aloneFirst, aloneLast] = inkColumns(alone);
+    const qreal squeeze = qMin<qreal>(1, label->width() / metrics.horizontalAdvance(caption));
+    QVERIFY2(drawnLast - drawnFirst + 2 >= qFloor((aloneLast - aloneFirst) * squeeze),
+             qPrintable(u"ink %1 px wide, %2 px alone"_qs.arg(drawnLast - drawnFirst)
+                            .arg(aloneLast - aloneFirst)));
 }
 
 void EditorLayoutTest::frameRectangles_data() {
