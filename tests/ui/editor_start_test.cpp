@@ -11,47 +11,33 @@ class EditorStartTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // Each row: the arguments, and what they ask for as "ANSWER FILE" or "refused: WHY".
     void readsTheCommandLine_data() {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<int>("answer");
-        QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("error");
-        const int windows = int(StartOptions::Answer::Windows);
-        const int help = int(StartOptions::Answer::Help);
-        const int version = int(StartOptions::Answer::Version);
-        QTest::newRow("a file") << QStringList{"zuro", "a.ZUR"} << windows << "a.ZUR"
-                                << "";
-        QTest::newRow("--help") << QStringList{"zuro", "--help"} << help << ""
-                                << "";
-        QTest::newRow("-h after a file") << QStringList{"zuro", "a.ZUR", "-h"} << help << "a.ZUR"
-                                         << "";
-        QTest::newRow("--version") << QStringList{"zuro", "--version"} << version << ""
-                                   << "";
-        QTest::newRow("unknown") << QStringList{"zuro", "--frobnicate", "a.ZUR"} << windows << ""
-                                 << "unknown option '--frobnicate'";
-        QTest::newRow("unknown short") << QStringList{"zuro", "-x"} << windows << ""
-                                       << "unknown option '-x'";
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("a file") << QStringList{"zuro", "a.ZUR"} << "windows a.ZUR";
+        QTest::newRow("--help") << QStringList{"zuro", "--help"} << "help ";
+        QTest::newRow("-h after a file") << QStringList{"zuro", "a.ZUR", "-h"} << "help a.ZUR";
+        QTest::newRow("--version") << QStringList{"zuro", "--version"} << "version ";
+        QTest::newRow("unknown") << QStringList{"zuro", "--frobnicate", "a.ZUR"}
+                                 << "refused: unknown option '--frobnicate'";
+        QTest::newRow("unknown short")
+            << QStringList{"zuro", "-x"} << "refused: unknown option '-x'";
         QTest::newRow("the toolkit's own, with its value")
-            << QStringList{"zuro", "-platform", "offscreen", "-reverse", "a.ZUR"} << windows
-            << "a.ZUR"
-            << "";
+            << QStringList{"zuro", "-platform", "offscreen", "-reverse", "a.ZUR"}
+            << "windows a.ZUR";
         QTest::newRow("a file named like an option, after --")
-            << QStringList{"zuro", "--", "--help"} << windows << "--help"
-            << "";
-        QTest::newRow("standard input's name") << QStringList{"zuro", "-"} << windows << "-"
-                                               << "";
+            << QStringList{"zuro", "--", "--help"} << "windows --help";
+        QTest::newRow("standard input's name") << QStringList{"zuro", "-"} << "windows -";
     }
     void readsTheCommandLine() {
         QFETCH(QStringList, arguments);
-        QFETCH(int, answer);
-        QFETCH(QString, file);
-        QFETCH(QString, error);
+        QFETCH(QString, asked);
         const StartOptions options = readStartOptions(arguments);
-        QCOMPARE(options.error, error);
-        if (!error.isEmpty())
-            return;
-        QCOMPARE(int(options.answer), answer);
-        QCOMPARE(options.programFile, file);
+        const QString answers[] = {u"windows"_qs, u"help"_qs, u"version"_qs};
+        QCOMPARE(options.error.isEmpty() ? answers[int(options.answer)] + u' ' + options.programFile
+                                         : u"refused: "_qs + options.error,
+                 asked);
     }
 
     // With no display at all and the X platform asked for, which could not start: the
