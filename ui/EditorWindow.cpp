@@ -160,29 +160,16 @@ void EditorWindow::createMovePanel() {
         void (EditorWindow::*command)();
     };
     using Glyph = GlyphLabel::Glyph;
+    using W = EditorWindow;
+    // clang-format off
     const MoveLabel labels[] = {
-        {"Label9", Glyph::ArrowUp, {208, -16, 53, 110}, "actionMoveUp", &EditorWindow::moveUp},
-        {"Label10",
-         Glyph::ArrowRight,
-         {296, 64, 245, 110},
-         "actionMoveRight",
-         &EditorWindow::moveRight},
-        {"Label11",
-         Glyph::ArrowLeft,
-         {-96, 64, 245, 110},
-         "actionMoveLeft",
-         &EditorWindow::moveLeft},
-        {"Label12",
-         Glyph::ArrowDown,
-         {208, 128, 53, 110},
-         "actionMoveDown",
-         &EditorWindow::moveDown},
-        {"Label13",
-         Glyph::CheckMark,
-         {216, 80, 50, 71},
-         "actionMoveDone",
-         &EditorWindow::hideMovePanel},
+        {"Label9", Glyph::ArrowUp, {208, -16, 53, 110}, "actionMoveUp", &W::moveUp},
+        {"Label10", Glyph::ArrowRight, {296, 64, 245, 110}, "actionMoveRight", &W::moveRight},
+        {"Label11", Glyph::ArrowLeft, {-96, 64, 245, 110}, "actionMoveLeft", &W::moveLeft},
+        {"Label12", Glyph::ArrowDown, {208, 128, 53, 110}, "actionMoveDown", &W::moveDown},
+        {"Label13", Glyph::CheckMark, {216, 80, 50, 71}, "actionMoveDone", &W::hideMovePanel},
     };
+    // clang-format on
     for (const MoveLabel& entry : labels) {
         auto* label = new GlyphLabel(entry.glyph, entry.geometry, Colours::red, movePanel_);
         label->setObjectName(QLatin1String(entry.name));
