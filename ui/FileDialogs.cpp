@@ -23,13 +23,10 @@ QPoint placeOnMonitor(const QSize& dialog, const QRect& monitor) {
             monitor.y() + (monitor.height() - dialog.height()) / 3};
 }
 
+// The toolkit follows the owner's window from monitor to monitor by its place in screen
+// pixels; its own coordinates may leave gaps between monitors of a scaled display.
 QScreen* monitorOf(const QWidget* owner) {
-    if (!owner)
-        return QGuiApplication::primaryScreen();
-    const QWidget* window = owner->window();
-    if (QScreen* screen = QGuiApplication::screenAt(window->frameGeometry().center()))
-        return screen;
-    return window->screen();
+    return owner ? owner->window()->screen() : QGuiApplication::primaryScreen();
 }
 
 } // namespace
