@@ -114,36 +114,30 @@ void EditorLayoutTest::commandLabels() {
     QCOMPARE(textColour(label, QPalette::WindowText), Colours::green);
     QCOMPARE(label->focusPolicy(), Qt::NoFocus);
 
-    // The caption is drawn inside the rectangle as wide as the caption drawn alone, squeezed
-    // to the label's width where the stand-in font draws it wider.
+    // The caption shows whole. Drawn by a label wider than the rectangle, it would reach
+    // past it in some captions; then the label must not show that drawing cut off at its
+    // edge (the stand-in font draws ЗАПУСК 82.5 px wide, its rectangle is 80).
+    TextLabel wide(caption, nullptr);
+    wide.place(QRect(0, 0, geometry.width() + 20, geometry.height()), label->font(),
+               Colours::green);
     const QImage drawn = label->grab().toImage();
-    const QFontMetricsF metrics(label->font());
-    QImage alone(qCeil(metrics.horizontalAdvance(caption)) + 4, label->height(),
-                 QImage::Format_ARGB32);
-    alone.fill(Colours::fuchsia);
-    {
-        QPainter painter(&alone);
-        painter.setFont(label->font());
-        painter.setPen(Colours::green);
-        painter.drawText(QPointF(0, metrics.ascent()), caption);
-    }
-    const auto inkColumns = [](const QImage& image) {
-        int first = -1, last = -1;
-        for (int x = 0; x < image.width(); ++x)
-            for (int y = 0; y < image.height(); ++y)
-                if (image.pixelColor(x, y).green() > 100 && image.pixelColor(x, y).red() < 100) {
-                    first = first < 0 ? x : first;
-                    last = x;
-                    break;
-                }
-        return std::pair(first, last);
+    const QImage wideDrawn = wide.grab().toImage();
+    const auto ink = [](const QImage& image, int x, int y) {
+        const QColor pixel = image.pixelColor(x, y);
+        return pixel.green() > 60 && pixel.red() < 100 && pixel.blue() < 100;
     };
-    const auto [drawnFirst, drawnLast] = inkColumns(drawn);
-    const auto [aloneFirst, aloneLast] = inkColumns(alone);
-    const qreal squeeze = qMin<qreal>(1, label->width() / metrics.horizontalAdvance(caption));
-    QVERIFY2(drawnLast - drawnFirst + 2 >= qFloor((aloneLast - aloneFirst) * squeeze),
-             qPrintable(u"ink %1 px wide, %2 px alone"_qs.arg(drawnLast - drawnFirst)
-                            .arg(aloneLast - aloneFirst)));
+    int inkPastTheEdge = 0, inkAtTheEnd = 0, differing = 0;
+    for (int y = 0; y < geometry.height(); ++y) {
+        for (int x = geometry.width(); x < wide.width(); ++x)
+            inkPastTheEdge += ink(wideDrawn, x, y);
+        for (int x = 0; x < geometry.width(); ++x) {
+            inkAtTheEnd += x >= geometry.width() - 4 && ink(drawn, x, y);
+            differing += ink(drawn, x, y) != ink(wideDrawn, x, y);
+        }
+    }
+    QVERIFY2(inkAtTheEnd > 0, "the caption does not reach the rectangle's end");
+    if (inkPastTheEdge > 0)
+        QVERIFY2(differing > 0, "the caption is cut off at the rectangle's edge");
 }
 
 void EditorLayoutTest::frameRectangles_data() {
