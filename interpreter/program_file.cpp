@@ -94,15 +94,12 @@ bool folderRefusesReplacing(int error) {
     return error == EACCES || error == EPERM || error == EROFS || error == EBUSY || error == EXDEV;
 }
 
-// The replacement takes the earlier file's owner and group where this process may give
-// them, and at least the group where only that is allowed; otherwise it stays the saver's.
-// Done before the mode, because a change of owner clears the set-user-ID and set-group-ID
-// bits.
-void takeOwnerOf(int fd, const struct stat& earlier) {
-    if (::fchown(fd, earlier.st_uid, earlier.st_gid) == 0)
-        return;
-    const int groupOnly = ::fchown(fd, static_cast<uid_t>(-1), earlier.st_gid);
-    (void)groupOnly;
+// Gives the replacement the earlier file's owner and group. False when this process may
+// not give them (only root may give a file away, and a user only groups of their own): the
+// replacement would take the file from its owner. Done before the mode, because a change of
+// owner clears the set-user-ID and set-group-ID bits.
+bool keepOwner(int fd, const struct stat& earlier) {
+    return ::fchown(fd, earlier.st_uid, earlier.st_gid) == 0;
 }
 
 } // namespace
@@ -211,8 +208,13 @@ void writeProgramFile(const std::string& path, std::string_view text) {
         }
         cannotCreate(path, error);
     }
-    if (exists)
-        takeOwnerOf(file.get(), status);
+    // Where the owner cannot be kept, the file keeps its inode, and so its owner, instead.
+    if (exists && !keepOwner(file.get(), status)) {
+        ::close(file.release());
+        ::unlink(temporary.c_str());
+        writeInPlace(path, target, bytes);
+        return;
+    }
     const mode_t umaskValue = ::umask(0);
     ::umask(umaskValue);
     ::fchmod(file.get(), exists ? (status.st_mode & 07777) : (0666 & ~umaskValue));

@@ -21,10 +21,11 @@ std::string normaliseLineBreaks(std::string_view bytes);
 // Writes the text ("\n" between lines) with CR LF breaks and nothing added. A regular file
 // is written to a temporary file beside it that replaces it only when complete, so a failed
 // write never leaves a partly written or missing file; the replacement keeps the earlier
-// file's mode, and its owner and group where the process may give them. A link is followed
-// and the file it names replaced. The file is written in place instead, truncated first,
-// when it has other hard links (they would lose it), when its folder refuses the temporary
-// file or the rename but the file itself may be written, and when it is a device or a pipe.
+// file's mode, owner and group. A link is followed and the file it names replaced. The file
+// is written in place instead, truncated first, when the process may not give a new file
+// its owner or group (saving over another user's file must not take it over), when it has
+// other hard links (they would lose it), when its folder refuses the temporary file or the
+// rename but the file itself may be written, and when it is a device or a pipe.
 // Throws ZuroError "Cannot create file "PATH". REASON" or "Stream write error".
 void writeProgramFile(const std::string& path, std::string_view text);
 

@@ -11,20 +11,27 @@
 #include "TextAreas.h"
 #include "TextLabel.h"
 #include "ViewerTexts.h"
+#include "error.h"
 #include "program_file.h"
 #include "run_window.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFile>
 #include <QPainter>
 #include <QResizeEvent>
-#include <QShortcut>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QUrl>
 
 namespace {
 
 // The window's own moves are screen pixels, not scaled with the screen's density.
 constexpr int kMoveStep = 30;
+
+const QString kHelpText = QStringLiteral("2.TXT");
 
 std::string localPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
@@ -50,83 +57,73 @@ EditorWindow::EditorWindow(ErrorBox& errorBox, QWidget* parent)
     createMovePanel();
     createViewer();
     programText_->setFocus();
-
-    // The system's close key, also where no window manager gives it to the window.
-    auto* closeKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
-    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
-
-    createCommandKeys();
+    enableCommandsForCover();
 }
 
-void EditorWindow::createCommandKeys() {
-    struct CommandKey {
-        QKeyCombination key;
-        void (EditorWindow::*click)();
-    };
-    static constexpr CommandKey kKeys[] = {
-        {Qt::CTRL | Qt::Key_O, &EditorWindow::openClicked},
-        {Qt::CTRL | Qt::Key_S, &EditorWindow::saveClicked},
-        {Qt::CTRL | Qt::Key_N, &EditorWindow::newClicked},
-        {QKeyCombination(Qt::Key_F5), &EditorWindow::runClicked},
-        {QKeyCombination(Qt::Key_F1), &EditorWindow::helpClicked},
-    };
-    for (const CommandKey& entry : kKeys) {
-        auto* shortcut = new QShortcut(QKeySequence(entry.key), this);
-        // A key acts as a click on its label, and so not while the label is covered.
-        connect(shortcut, &QShortcut::activated, this, [this, click = entry.click] {
-            if (!movePanel_->isVisible() && !viewer_->isVisible())
-                (this->*click)();
-        });
-    }
+QAction* EditorWindow::addCommand(const char* name, void (EditorWindow::*command)(),
+                                  const QList<QKeySequence>& keys) {
+    auto* action = new QAction(this);
+    action->setObjectName(QLatin1String(name));
+    action->setShortcuts(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    connect(action, &QAction::triggered, this,
+            [this, command] { reportingFailures(errorBox_, [&] { (this->*command)(); }); });
+    return action;
 }
 
 void EditorWindow::createCommandLabels() {
     struct CommandLabel {
-        TextLabel* EditorWindow::*label;
         const char* name;
         const char16_t* caption;
-        int left;
-        int top;
-        void (EditorWindow::*click)();
+        QRect geometry; // the caption's in Arial, which is also the click area
+        const char* action;
+        void (EditorWindow::*command)();
+        QKeySequence key;
     };
-    static constexpr CommandLabel kLabels[] = {
-        {&EditorWindow::openLabel_, "Label1", u"ОТКРЫТЬ", 16, 16, &EditorWindow::openClicked},
-        {&EditorWindow::aboutLabel_, "Label5", u"О ПРОГРАММЕ", 120, 16,
-         &EditorWindow::aboutClicked},
-        {&EditorWindow::closeLabel_, "Label2", u"ЗАКРЫТЬ", 280, 16, &EditorWindow::closeClicked},
-        {&EditorWindow::moveLabel_, "Label8", u"ДВИГАТЬ", 384, 16, &EditorWindow::moveClicked},
-        {&EditorWindow::helpLabel_, "Label4", u"СПРАВКА", 16, 48, &EditorWindow::helpClicked},
-        {&EditorWindow::saveLabel_, "Label3", u"СОХРАНИТЬ", 128, 48, &EditorWindow::saveClicked},
-        {&EditorWindow::runLabel_, "Label7", u"ЗАПУСК", 272, 48, &EditorWindow::runClicked},
-        {&EditorWindow::newLabel_, "Label6", u"СОЗДАТЬ", 368, 48, &EditorWindow::newClicked},
+    using W = EditorWindow;
+    // One command a line.
+    // clang-format off
+    const CommandLabel labels[] = {
+        {"Label1", u"ОТКРЫТЬ", {16, 16, 99, 24}, "actionOpen", &W::openFile, Qt::CTRL | Qt::Key_O},
+        {"Label5", u"О ПРОГРАММЕ", {120, 16, 152, 24}, "actionAbout", &W::showAbout, {}},
+        {"Label2", u"ЗАКРЫТЬ", {280, 16, 97, 24}, "actionClose", &W::closeEditor, Qt::ALT | Qt::Key_F4},
+        {"Label8", u"ДВИГАТЬ", {384, 16, 93, 24}, "actionMove", &W::showMovePanel, {}},
+        {"Label4", u"СПРАВКА", {16, 48, 95, 24}, "actionHelp", &W::showHelp, Qt::Key_F1},
+        {"Label3", u"СОХРАНИТЬ", {128, 48, 127, 24}, "actionSave", &W::saveFile, Qt::CTRL | Qt::Key_S},
+        {"Label7", u"ЗАПУСК", {272, 48, 80, 24}, "actionRun", &W::runProgram, Qt::Key_F5},
+        {"Label6", u"СОЗДАТЬ", {368, 48, 97, 24}, "actionNew", &W::newProgram, Qt::CTRL | Qt::Key_N},
     };
+    // clang-format on
     const QFont font = arialFont(21);
-    for (const CommandLabel& entry : kLabels) {
+    for (const CommandLabel& entry : labels) {
+        QAction* action = addCommand(entry.action, entry.command, {entry.key});
+        // The system's close key works whatever covers the labels.
+        if (entry.command != &EditorWindow::closeEditor)
+            coveredCommands_ << action;
+
         auto* label = new TextLabel(QString::fromUtf16(entry.caption), this);
         label->setObjectName(QLatin1String(entry.name));
-        label->place(entry.left, entry.top, font, Colours::green);
-        connect(label, &TextLabel::clicked, this, entry.click);
-        this->*entry.label = label;
+        label->place(entry.geometry, font, Colours::green);
+        connect(label, &TextLabel::clicked, action, &QAction::trigger);
     }
 }
 
 void EditorWindow::createFrame() {
     struct Side {
-        FrameShape* EditorWindow::*shape;
         const char* name;
         QRect geometry;
     };
     // 9 pixels thick; the right one reaches a pixel past the client area.
     const Side sides[] = {
-        {&EditorWindow::frameLeft_, "Shape1", {0, 0, 9, 249}},
-        {&EditorWindow::frameTop_, "Shape2", {8, 0, 473, 9}},
-        {&EditorWindow::frameBottom_, "Shape3", {8, 240, 473, 9}},
-        {&EditorWindow::frameRight_, "Shape4", {480, 0, 9, 249}},
+        {"Shape1", {0, 0, 9, 249}},
+        {"Shape2", {8, 0, 473, 9}},
+        {"Shape3", {8, 240, 473, 9}},
+        {"Shape4", {480, 0, 9, 249}},
     };
     for (const Side& side : sides) {
         auto* shape = new FrameShape(side.geometry, Colours::aqua, this);
         shape->setObjectName(QLatin1String(side.name));
-        this->*side.shape = shape;
     }
 }
 
@@ -156,55 +153,60 @@ void EditorWindow::createMovePanel() {
     movePanel_->setFocusPolicy(Qt::NoFocus);
 
     struct MoveLabel {
-        GlyphLabel* EditorWindow::*label;
         const char* name;
         GlyphLabel::Glyph glyph;
         QRect geometry;
-        void (EditorWindow::*click)();
+        const char* action;
+        void (EditorWindow::*command)();
     };
     using Glyph = GlyphLabel::Glyph;
+    using W = EditorWindow;
+    // clang-format off
     const MoveLabel labels[] = {
-        {&EditorWindow::upArrow_,
-         "Label9",
-         Glyph::ArrowUp,
-         {208, -16, 53, 110},
-         &EditorWindow::moveUpClicked},
-        {&EditorWindow::rightArrow_,
-         "Label10",
-         Glyph::ArrowRight,
-         {296, 64, 245, 110},
-         &EditorWindow::moveRightClicked},
-        {&EditorWindow::leftArrow_,
-         "Label11",
-         Glyph::ArrowLeft,
-         {-96, 64, 245, 110},
-         &EditorWindow::moveLeftClicked},
-        {&EditorWindow::downArrow_,
-         "Label12",
-         Glyph::ArrowDown,
-         {208, 128, 53, 110},
-         &EditorWindow::moveDownClicked},
-        {&EditorWindow::checkMark_,
-         "Label13",
-         Glyph::CheckMark,
-         {216, 80, 50, 71},
-         &EditorWindow::moveDoneClicked},
+        {"Label9", Glyph::ArrowUp, {208, -16, 53, 110}, "actionMoveUp", &W::moveUp},
+        {"Label10", Glyph::ArrowRight, {296, 64, 245, 110}, "actionMoveRight", &W::moveRight},
+        {"Label11", Glyph::ArrowLeft, {-96, 64, 245, 110}, "actionMoveLeft", &W::moveLeft},
+        {"Label12", Glyph::ArrowDown, {208, 128, 53, 110}, "actionMoveDown", &W::moveDown},
+        {"Label13", Glyph::CheckMark, {216, 80, 50, 71}, "actionMoveDone", &W::hideMovePanel},
     };
+    // clang-format on
     for (const MoveLabel& entry : labels) {
         auto* label = new GlyphLabel(entry.glyph, entry.geometry, Colours::red, movePanel_);
         label->setObjectName(QLatin1String(entry.name));
-        connect(label, &TextLabel::clicked, this, entry.click);
-        this->*entry.label = label;
+        connect(label, &TextLabel::clicked, addCommand(entry.action, entry.command),
+                &QAction::trigger);
     }
     movePanel_->hide();
+    movePanel_->installEventFilter(this);
 }
 
 void EditorWindow::createViewer() {
     viewer_ = new ViewerTextArea(this);
     viewer_->setObjectName(QStringLiteral("Memo2"));
     styleTextArea(viewer_, Colours::lime, Colours::red, 21, QRect(8, 8, 473, 233));
-    connect(viewer_, &ViewerTextArea::clicked, this, &EditorWindow::viewerClicked);
+    // A click on it and Escape hide it; F1 over the manual opens the manual's page.
+    hideViewerAction_ =
+        addCommand("actionHideViewer", &EditorWindow::hideViewer, {QKeySequence(Qt::Key_Escape)});
+    connect(viewer_, &ViewerTextArea::clicked, hideViewerAction_, &QAction::trigger);
+    manualPageAction_ =
+        addCommand("actionManualPage", &EditorWindow::openManualPage, {QKeySequence(Qt::Key_F1)});
     viewer_->hide();
+    viewer_->installEventFilter(this);
+}
+
+void EditorWindow::enableCommandsForCover() {
+    const bool covered = !movePanel_->isHidden() || !viewer_->isHidden();
+    for (QAction* action : std::as_const(coveredCommands_))
+        action->setEnabled(!covered);
+    hideViewerAction_->setEnabled(!viewer_->isHidden());
+    manualPageAction_->setEnabled(!viewer_->isHidden() && viewerText_ == kHelpText);
+}
+
+bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == movePanel_ || watched == viewer_) &&
+        (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        enableCommandsForCover();
+    return QWidget::eventFilter(watched, event);
 }
 
 void EditorWindow::setRunWindow(RunWindowWidget* runWindow) {
@@ -237,7 +239,15 @@ void EditorWindow::loadProgramFile(const QString& path) {
 void EditorWindow::showViewerText(const QString& name) {
     const QString text = decodeCp1251(readViewerText(name, viewerTextFolders()));
     viewer_->setPlainText(text);
+    viewerText_ = name;
+    const ViewerPlace place = viewerPlaces_.value(name);
+    QTextCursor cursor = viewer_->textCursor();
+    const int end = static_cast<int>(text.size());
+    cursor.setPosition(qMin(place.anchor, end));
+    cursor.setPosition(qMin(place.position, end), QTextCursor::KeepAnchor);
+    viewer_->setTextCursor(cursor);
     viewer_->show();
+    viewer_->verticalScrollBar()->setValue(place.scroll);
 }
 
 void EditorWindow::moveBy(int dx, int dy) {
@@ -265,75 +275,78 @@ void EditorWindow::closeEvent(QCloseEvent* event) {
     QCoreApplication::exit(0);
 }
 
-void EditorWindow::openClicked() {
-    reportingFailures(errorBox_, [&] {
-        if (const auto path = openDialog_->execute())
-            loadProgramFile(*path);
-    });
+void EditorWindow::openFile() {
+    if (const auto path = openDialog_->execute())
+        loadProgramFile(*path);
 }
 
-void EditorWindow::closeClicked() {
-    reportingFailures(errorBox_, [&] { close(); });
+void EditorWindow::closeEditor() {
+    close();
 }
 
 // The suffix is added always, also to a name that has it already.
-void EditorWindow::saveClicked() {
-    reportingFailures(errorBox_, [&] {
-        if (const auto path = saveDialog_->execute())
-            zuro::writeProgramFile(localPath(*path + QStringLiteral(".ZUR")),
-                                   encodeCp1251(programText_->text()));
-    });
+void EditorWindow::saveFile() {
+    if (const auto path = saveDialog_->execute())
+        zuro::writeProgramFile(localPath(*path + QStringLiteral(".ZUR")),
+                               encodeCp1251(programText_->text()));
 }
 
-void EditorWindow::helpClicked() {
-    reportingFailures(errorBox_, [&] { showViewerText(QStringLiteral("2.TXT")); });
+void EditorWindow::showHelp() {
+    showViewerText(kHelpText);
 }
 
-void EditorWindow::aboutClicked() {
-    reportingFailures(errorBox_, [&] { showViewerText(QStringLiteral("1.TXT")); });
+void EditorWindow::showAbout() {
+    showViewerText(QStringLiteral("1.TXT"));
 }
 
-void EditorWindow::newClicked() {
-    reportingFailures(errorBox_, [&] { programText_->clear(); });
+void EditorWindow::newProgram() {
+    programText_->clear();
 }
 
-void EditorWindow::runClicked() {
-    reportingFailures(errorBox_, [&] {
-        if (runWindow_)
-            runWindow_->showModal();
-    });
+void EditorWindow::runProgram() {
+    if (runWindow_)
+        runWindow_->showModal();
 }
 
-void EditorWindow::moveClicked() {
-    reportingFailures(errorBox_, [&] { movePanel_->show(); });
+void EditorWindow::showMovePanel() {
+    movePanel_->show();
 }
 
-void EditorWindow::moveUpClicked() {
-    reportingFailures(errorBox_, [&] { moveBy(0, -kMoveStep); });
+void EditorWindow::moveUp() {
+    moveBy(0, -kMoveStep);
 }
 
-void EditorWindow::moveRightClicked() {
-    reportingFailures(errorBox_, [&] { moveBy(kMoveStep, 0); });
+void EditorWindow::moveRight() {
+    moveBy(kMoveStep, 0);
 }
 
-void EditorWindow::moveLeftClicked() {
-    reportingFailures(errorBox_, [&] { moveBy(-kMoveStep, 0); });
+void EditorWindow::moveLeft() {
+    moveBy(-kMoveStep, 0);
 }
 
-void EditorWindow::moveDownClicked() {
-    reportingFailures(errorBox_, [&] { moveBy(0, kMoveStep); });
+void EditorWindow::moveDown() {
+    moveBy(0, kMoveStep);
 }
 
-void EditorWindow::moveDoneClicked() {
-    reportingFailures(errorBox_, [&] { movePanel_->hide(); });
+void EditorWindow::hideMovePanel() {
+    movePanel_->hide();
 }
 
-// A click on the viewer hides it; the focus it took with the press stays with the window.
-void EditorWindow::viewerClicked() {
-    reportingFailures(errorBox_, [&] {
-        setFocus();
-        viewer_->hide();
-    });
+// The focus the viewer held stays with the window; the text is left where it was read, to
+// reopen there.
+void EditorWindow::hideViewer() {
+    const QTextCursor cursor = viewer_->textCursor();
+    viewerPlaces_.insert(
+        viewerText_, {viewer_->verticalScrollBar()->value(), cursor.anchor(), cursor.position()});
+    setFocus();
+    viewer_->hide();
+}
+
+void EditorWindow::openManualPage() {
+    const QString page = manualPagePath();
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+        throw zuro::ZuroError("Cannot open file \"" + page.toStdString() +
+                              "\". No program to show it");
 }
 
 QIcon EditorWindow::applicationIcon() {

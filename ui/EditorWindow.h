@@ -2,6 +2,7 @@
 
 #include "FileDialogs.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QWidget>
 
@@ -10,15 +11,14 @@
 
 class EditorTextArea;
 class ErrorBox;
-class FrameShape;
-class GlyphLabel;
+class QAction;
 class RunWindowWidget;
-class TextLabel;
 class ViewerTextArea;
 
 // The editor window, the application's main window: the program text, the text commands
 // around it, the move panel and the viewer of the about and help texts. Each control
-// carries the object name the window's layout gives it ("Label7", "Memo1", ...).
+// carries the object name the window's layout gives it ("Label7", "Memo1", ...), and each
+// command is an action ("actionRun", ...) that its label's click and its key trigger.
 class EditorWindow : public QWidget {
     Q_OBJECT
 
@@ -44,40 +44,51 @@ public:
     static QIcon applicationIcon();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private slots:
-    void openClicked();
-    void closeClicked();
-    void saveClicked();
-    void helpClicked();
-    void aboutClicked();
-    void newClicked();
-    void runClicked();
-    void moveClicked();
-    void moveUpClicked();
-    void moveRightClicked();
-    void moveLeftClicked();
-    void moveDownClicked();
-    void moveDoneClicked();
-    void viewerClicked();
+    void openFile();
+    void closeEditor();
+    void saveFile();
+    void showHelp();
+    void showAbout();
+    void newProgram();
+    void runProgram();
+    void showMovePanel();
+    void moveUp();
+    void moveRight();
+    void moveLeft();
+    void moveDown();
+    void hideMovePanel();
+    void hideViewer();
+    void openManualPage();
 
 private:
+    // An action of the window named `name` that runs the command; a failure escaping the
+    // command is reported in the error box, whatever triggered it.
+    QAction* addCommand(const char* name, void (EditorWindow::*command)(),
+                        const QList<QKeySequence>& keys = {});
     void createCommandLabels();
-    // Ctrl+O, Ctrl+S, Ctrl+N, F5 and F1 for ОТКРЫТЬ, СОХРАНИТЬ, СОЗДАТЬ, ЗАПУСК and СПРАВКА.
-    void createCommandKeys();
     void createFrame();
     void createProgramText();
     void createMovePanel();
     void createViewer();
+    // The keys act as clicks on their labels, so only while the labels are not covered.
+    void enableCommandsForCover();
 
     void loadProgramFile(const QString& path);
     void showViewerText(const QString& name);
     void moveBy(int dx, int dy);
 
-    friend struct EditorControls; // the window tests' view of the controls
+    // Where a viewer text was left: its scroll position and its selection.
+    struct ViewerPlace {
+        int scroll = 0;
+        int anchor = 0;
+        int position = 0;
+    };
 
     ErrorBox& errorBox_;
     RunWindowWidget* runWindow_ = nullptr;
@@ -86,24 +97,12 @@ private:
     FileDialog* openDialog_ = &systemOpenDialog_;
     FileDialog* saveDialog_ = &systemSaveDialog_;
 
-    TextLabel* openLabel_;  // ОТКРЫТЬ
-    TextLabel* closeLabel_; // ЗАКРЫТЬ
-    TextLabel* saveLabel_;  // СОХРАНИТЬ
-    TextLabel* helpLabel_;  // СПРАВКА
-    TextLabel* aboutLabel_; // О ПРОГРАММЕ
-    TextLabel* newLabel_;   // СОЗДАТЬ
-    TextLabel* runLabel_;   // ЗАПУСК
-    TextLabel* moveLabel_;  // ДВИГАТЬ
-    FrameShape* frameLeft_;
-    FrameShape* frameTop_;
-    FrameShape* frameBottom_;
-    FrameShape* frameRight_;
     EditorTextArea* programText_;
     QWidget* movePanel_;
-    GlyphLabel* upArrow_;
-    GlyphLabel* rightArrow_;
-    GlyphLabel* leftArrow_;
-    GlyphLabel* downArrow_;
-    GlyphLabel* checkMark_;  // hides the move panel
     ViewerTextArea* viewer_; // the about and help texts
+    QString viewerText_;     // the name of the text the viewer shows
+    QHash<QString, ViewerPlace> viewerPlaces_;
+    QList<QAction*> coveredCommands_; // those of the labels the panel and the viewer cover
+    QAction* hideViewerAction_;
+    QAction* manualPageAction_;
 };

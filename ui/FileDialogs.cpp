@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace {
 
@@ -12,6 +14,19 @@ namespace {
 // dot on this system.
 QStringList programFileFilters() {
     return {QStringLiteral("ФАЙЛЫ ЗУРО (*.ZUR)"), QStringLiteral("ВСЕ ФАИЛЫ (*)")};
+}
+
+// The dialog's place: centred across the monitor its owner is on, with its top at a third
+// of the height the dialog leaves free there, as the system places its common dialogs.
+QPoint placeOnMonitor(const QSize& dialog, const QRect& monitor) {
+    return {monitor.x() + (monitor.width() - dialog.width()) / 2,
+            monitor.y() + (monitor.height() - dialog.height()) / 3};
+}
+
+// The toolkit follows the owner's window from monitor to monitor by its place in screen
+// pixels; its own coordinates may leave gaps between monitors of a scaled display.
+QScreen* monitorOf(const QWidget* owner) {
+    return owner ? owner->window()->screen() : QGuiApplication::primaryScreen();
 }
 
 } // namespace
@@ -22,6 +37,10 @@ QFileDialog& SystemFileDialog::dialog() {
     if (!dialog_) {
         // No caption of its own: the toolkit's "Open" or "Save As" shows.
         dialog_ = new QFileDialog(owner_, kOwnedDialogFlags);
+        // Qt's own dialog rather than the desktop's: a window of another toolkit can be
+        // neither placed nor brought back when the window manager minimises it, and would
+        // leave the editor blocked behind it.
+        dialog_->setOption(QFileDialog::DontUseNativeDialog);
         keepOnScreen(dialog_);
         dialog_->setAcceptMode(kind_ == Kind::Open ? QFileDialog::AcceptOpen
                                                    : QFileDialog::AcceptSave);
@@ -42,6 +61,14 @@ std::optional<QString> SystemFileDialog::execute() {
         fileDialog.setDirectory(QDir::currentPath());
     else
         fileDialog.selectFile(lastFile_);
+    if (!fileDialog.testAttribute(Qt::WA_Resized))
+        fileDialog.resize(fileDialog.sizeHint());
+    // Once shown, its size includes the window manager's frame.
+    const QSize size = fileDialog.testAttribute(Qt::WA_WState_Created)
+                           ? fileDialog.frameGeometry().size()
+                           : fileDialog.size();
+    if (QScreen* monitor = monitorOf(owner_))
+        fileDialog.move(placeOnMonitor(size, monitor->availableGeometry()));
     const int result = fileDialog.exec();
     closeLeftoverPopups();
     if (result != QDialog::Accepted || fileDialog.selectedFiles().isEmpty())

@@ -80,7 +80,7 @@ RunWindowWidget::RunWindowWidget(EditorWindow& editor, zuro::Machine& machine, E
 
     yesLabel_ = new TextLabel(QStringLiteral("ДА"), inputPanel_);
     yesLabel_->setObjectName(QStringLiteral("Label1"));
-    yesLabel_->place(176, 208, arialFont(21), Colours::teal);
+    yesLabel_->place(QRect(176, 208, 27, 24), arialFont(21), Colours::teal);
 
     outputArea_ = new OutputArea(this);
     outputArea_->setObjectName(QStringLiteral("Memo1"));

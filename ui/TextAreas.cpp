@@ -11,6 +11,8 @@
 #include <QTextDocument>
 #include <QWheelEvent>
 
+#include <optional>
+
 namespace {
 
 bool representable(const QString& text) {
@@ -23,6 +25,31 @@ QString withLineBreaks(QString text) {
     text.replace(QChar::LineSeparator, u'\n');
     text.replace(QChar::ParagraphSeparator, u'\n');
     return text;
+}
+
+// How a reading key without Shift scrolls the viewer, as it scrolls a page: Up and Down by
+// a line, PageUp and PageDown by a page, Home and End (with Ctrl or without) to either end.
+std::optional<QAbstractSlider::SliderAction> readingScroll(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    const bool control = modifiers == Qt::ControlModifier;
+    if (modifiers != Qt::NoModifier && !control)
+        return std::nullopt;
+    switch (event.key()) {
+    case Qt::Key_Up:
+        return control ? std::nullopt : std::optional(QAbstractSlider::SliderSingleStepSub);
+    case Qt::Key_Down:
+        return control ? std::nullopt : std::optional(QAbstractSlider::SliderSingleStepAdd);
+    case Qt::Key_PageUp:
+        return QAbstractSlider::SliderPageStepSub;
+    case Qt::Key_PageDown:
+        return QAbstractSlider::SliderPageStepAdd;
+    case Qt::Key_Home:
+        return QAbstractSlider::SliderToMinimum;
+    case Qt::Key_End:
+        return QAbstractSlider::SliderToMaximum;
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -89,6 +116,29 @@ void EditorTextArea::insertFromMimeData(const QMimeData* source) {
 
 ViewerTextArea::ViewerTextArea(QWidget* parent) : QPlainTextEdit(parent) {
     setReadOnly(true);
+    // The keys select, since a click would hide the viewer before a selection could be
+    // copied.
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+void ViewerTextArea::showEvent(QShowEvent* event) {
+    QPlainTextEdit::showEvent(event);
+    // Keys typed while it is shown belong to it, not to the program hidden behind it.
+    setFocus();
+}
+
+void ViewerTextArea::keyPressEvent(QKeyEvent* event) {
+    const std::optional<QAbstractSlider::SliderAction> scroll = readingScroll(*event);
+    if (!scroll) {
+        QPlainTextEdit::keyPressEvent(event);
+        // What the viewer does not use goes nowhere else.
+        event->accept();
+        return;
+    }
+    verticalScrollBar()->triggerAction(*scroll);
+    // The caret follows to the top of what shows, so Shift and the arrows select from there.
+    setTextCursor(cursorForPosition(QPoint(0, 0)));
+    event->accept();
 }
 
 void ViewerTextArea::mousePressEvent(QMouseEvent* event) {

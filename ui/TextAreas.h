@@ -27,7 +27,9 @@ protected:
 
 // The viewer's text area: read-only, and a click on its text (not on its scroll bar) is a
 // command. It reacts when the left button, pressed on the text, is released over it; the
-// second click of a double click does not count.
+// second click of a double click does not count. It takes the keyboard focus when shown;
+// Up, Down, PageUp, PageDown, Home and End (also with Ctrl) scroll it, Shift with them
+// selects and Ctrl+C copies the selection.
 class ViewerTextArea : public QPlainTextEdit {
     Q_OBJECT
 
@@ -42,6 +44,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     ClickRule clickRule_;

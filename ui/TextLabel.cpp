@@ -1,6 +1,7 @@
 #include "TextLabel.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 
 TextLabel::TextLabel(const QString& caption, QWidget* parent) : QLabel(caption, parent) {
     setFocusPolicy(Qt::NoFocus);
@@ -12,13 +13,23 @@ TextLabel::TextLabel(const QString& caption, QWidget* parent) : QLabel(caption, 
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-void TextLabel::place(int left, int top, const QFont& font, const QColor& colour) {
+void TextLabel::place(const QRect& geometry, const QFont& font, const QColor& colour) {
     setFont(font);
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, colour);
     setPalette(palette);
-    move(left, top);
-    adjustSize();
+    setGeometry(geometry);
+}
+
+void TextLabel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QFontMetricsF metrics(font());
+    const qreal natural = metrics.horizontalAdvance(text());
+    if (natural > width())
+        painter.scale(width() / natural, 1.0);
+    painter.drawText(QPointF(0, metrics.ascent()), text());
 }
 
 void TextLabel::mousePressEvent(QMouseEvent* event) {

@@ -14,14 +14,16 @@ class TextLabel : public QLabel {
 public:
     TextLabel(const QString& caption, QWidget* parent);
 
-    // Places the label at its layout position in the given font and colour; its rectangle,
-    // which is also its click area, fits the caption as the font draws it.
-    void place(int left, int top, const QFont& font, const QColor& colour);
+    // Places the label at its layout rectangle, which is also its click area, in the given
+    // font and colour. The rectangle is the caption's in Arial; a stand-in font that draws
+    // it wider has the caption condensed to fit, so it still shows whole.
+    void place(const QRect& geometry, const QFont& font, const QColor& colour);
 
 signals:
     void clicked();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <optional>
 
@@ -29,4 +30,15 @@ std::string readViewerText(const QString& name, const QStringList& folders) {
     if (firstFailure)
         throw *firstFailure;
     throw zuro::ZuroError("Cannot open file \"" + name.toStdString() + "\"");
+}
+
+QString manualPagePath() {
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QString installed =
+        QDir::cleanPath(programFolder + QStringLiteral("/../share/doc/zuro/manual.html"));
+    for (const QString& page : {installed, programFolder + QStringLiteral("/manual.html")})
+        if (QFileInfo(page).isFile())
+            return page;
+    throw zuro::ZuroError("Cannot open file \"" + installed.toStdString() +
+                          "\". No such file or directory");
 }

@@ -13,3 +13,8 @@ QStringList viewerTextFolders();
 // Reads the viewer text of that name from the first folder in which it opens, as a program
 // file is read. When it opens in none, the failure of the first folder is thrown.
 std::string readViewerText(const QString& name, const QStringList& folders);
+
+// The manual as a page for the desktop's browser: installed in the program's document
+// folder, or beside the executable in the build tree. Throws ZuroError "Cannot open file"
+// naming the installed place when it is in neither.
+QString manualPagePath();

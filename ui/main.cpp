@@ -10,20 +10,15 @@
 
 #include <QApplication>
 
-#include <cstdio>
-
 int main(int argc, char** argv) {
+    // Read before the application, so that --help, --version and a refusal need no display.
+    const StartOptions options = readStartOptions(commandLineArguments(argc, argv));
+    if (const auto status = answerWithoutWindows(options))
+        return *status;
     choosePlatform();
     QApplication application(argc, argv);
     loadToolkitTranslations();
     setUpApplication();
-    // Refused before any window shows.
-    const StartOptions options = readStartOptions(QApplication::arguments());
-    if (!options.error.isEmpty()) {
-        std::fprintf(stderr, "zuro: %s\nUsage: zuro [--pace N] [FILE]\n",
-                     qPrintable(options.error));
-        return 2;
-    }
 
     // Created zeroed and kept from run to run, so cells carry over between runs.
     zuro::Machine machine;

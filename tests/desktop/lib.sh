@@ -113,9 +113,10 @@ start_openbox() {
 
 # start_zuro [VAR=VALUE...]: the editor in the scenario's folder, on the platform Qt picks
 # (the test runner's QT_QPA_PLATFORM=offscreen is not passed on), with the given
-# environment added.
+# environment added and the command line's arguments in zuro_arguments.
+zuro_arguments=()
 start_zuro() {
-    (cd "$files" && exec env -u QT_QPA_PLATFORM "$@" "$ZURO") >"$work/zuro.log" 2>&1 &
+    (cd "$files" && exec env -u QT_QPA_PLATFORM "$@" "$ZURO" "${zuro_arguments[@]}") >"$work/zuro.log" 2>&1 &
     zuro_pid=$!
     started+=("$zuro_pid")
 }

@@ -3,11 +3,21 @@
 # manager knows them as transient for it and keeps them above it, they ask for neither
 # minimise nor maximise, and a minimise request leaves both them and their owner on the
 # screen. The box's OK closes it, and the next click on the editor acts.
+#
+# With the argument gtk3 the same runs under the GTK platform theme, whose native file
+# dialog, once minimised, took the editor with it for good.
 source "$(dirname "$0")/lib.sh"
+
+theme=()
+if [ "${1:-}" = gtk3 ]; then
+    [ -e "$(qtpaths6 --plugin-dir 2>/dev/null || echo /usr/lib/x86_64-linux-gnu/qt6/plugins)/platformthemes/libqgtk3.so" ] ||
+        fail "Qt's GTK platform theme is needed; tools/setup-debian installs qt6-gtk-platformtheme"
+    theme=(QT_QPA_PLATFORMTHEME=gtk3)
+fi
 
 start_x
 start_openbox
-start_zuro
+start_zuro "${theme[@]}"
 await_editor
 
 # motif_functions WINDOW: the functions the window asks the window manager to offer

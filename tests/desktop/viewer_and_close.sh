@@ -14,7 +14,7 @@ for entry in "СПРАВКА 2.TXT" "О ПРОГРАММЕ 1.TXT"; do
     click "$editor" 200 140 # the focus in the editor's text
     click_label "$label"
     wait_until 5 "the viewer of $label" pixel_is "$editor" 20 236 "#00FF00"
-    xdotool key Tab # from the editor's text to the viewer's
+    take_focus "$editor" # the viewer holds the window's focus as it shows
     copy_all
     expected=$(iconv -f WINDOWS-1251 -t UTF-8 "$(dirname "$ZURO")/$text_file" | tr -d '\r' && echo .)
     [ "$copied" = "${expected%.}" ] ||

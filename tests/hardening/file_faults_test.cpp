@@ -333,28 +333,44 @@ INSTANTIATE_TEST_SUITE_P(Modes, ReplacedFile, ::testing::Values(0640, 06750), []
     return info.param == 0640 ? std::string("ReadWrite") : std::string("SetIdBits");
 });
 
-// A saver who may write another user's file, but not give the replacement to that user,
-// still saves it; the replacement keeps the group when the saver belongs to it.
-TEST_F(FileFaults, OwnerThatCannotBeKeptGivesWayToTheSaver) {
+// A saver who may write another user's file but not give a new file to that user: saving
+// over it once made the saver its owner. It is written in place instead, and stays its
+// owner's, with its group and mode, whether the saver may write it as a member of its group
+// or as anyone.
+struct ForeignOwnerCase {
+    const char* name;
+    mode_t mode;
+    std::vector<gid_t> saverGroups;
+};
+
+class ForeignOwner : public FileFaults, public ::testing::WithParamInterface<ForeignOwnerCase> {};
+
+TEST_P(ForeignOwner, FileIsWrittenInPlaceAndKeepsItsOwner) {
     if (::geteuid() != 0)
-        GTEST_SKIP() << "needs a file of another user";
-    ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0);
+        GTEST_SKIP() << "needs a file of another user, made as root";
+    ASSERT_EQ(::chown(dir.c_str(), kNobody, kNobody), 0); // the saver may write the folder
     const std::string file = path("theirs.ZUR");
-    put(file, "earlier");
+    put(file, "earlier, longer than what replaces it");
     ASSERT_EQ(::chown(file.c_str(), 1234, 5678), 0);
-    ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+    ASSERT_EQ(::chmod(file.c_str(), GetParam().mode), 0);
     const struct stat before = statusOf(file);
-    EXPECT_EQ(failureInChild([] { becomeUnprivileged({5678}); },
-                             [&] { writeProgramFile(file, "later"); }),
+    const std::vector<gid_t> groups = GetParam().saverGroups;
+    EXPECT_EQ(failureInChild([groups] { becomeUnprivileged(groups); },
+                             [&] { writeProgramFile(file, "later\n"); }),
               "(no failure)");
     const struct stat after = statusOf(file);
-    EXPECT_NE(after.st_ino, before.st_ino);
-    EXPECT_EQ(after.st_uid, kNobody);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "replaced by a file of the saver's";
+    EXPECT_EQ(after.st_uid, 1234u);
     EXPECT_EQ(after.st_gid, 5678u);
-    EXPECT_EQ(after.st_mode & 07777, 0664u);
-    EXPECT_EQ(bytesOf(file), "later");
+    EXPECT_EQ(after.st_mode & 07777, GetParam().mode);
+    EXPECT_EQ(bytesOf(file), "later\r\n");
     EXPECT_EQ(names(), Names{"theirs.ZUR"});
 }
+
+INSTANTIATE_TEST_SUITE_P(Savers, ForeignOwner,
+                         ::testing::Values(ForeignOwnerCase{"MemberOfItsGroup", 0664, {5678}},
+                                           ForeignOwnerCase{"AnyoneMayWrite", 0666, {}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileFaults, FullDeviceGivesTheStreamError) {
     EXPECT_EQ(failureOf([] { writeProgramFile("/dev/full", "ПСТ a\nВЫВ"); }), "Stream write error");

@@ -73,6 +73,10 @@ check_tree() {
         fi
     done
 
+    # The manual's page, which F1 over the help opens from there.
+    cmp -s "$build/manual.html" "$prefix/$docdir/manual.html" ||
+        fail "$docdir/manual.html is not installed as the build made it"
+
     local example count=0
     for example in "$source"/examples/*.ZUR; do
         [ -e "$example" ] || continue

@@ -7,7 +7,9 @@
 #include "TextAreas.h"
 #include "TextLabel.h"
 
+#include <QAction>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -83,6 +85,12 @@ private slots:
     void viewerClickRule_data();
     void viewerClickRule();
     void viewerScrollBarOnlyScrolls();
+    void labelAndKeyTriggerOneAction_data();
+    void labelAndKeyTriggerOneAction();
+    void clickAreaIsTheLabelsRectangle_data();
+    void clickAreaIsTheLabelsRectangle();
+    void aFailingCommandIsReportedOnce_data();
+    void aFailingCommandIsReportedOnce();
 
 private:
     std::unique_ptr<TestEditor> editor_;
@@ -218,6 +226,112 @@ void EditorCommandsTest::viewerScrollBarOnlyScrolls() {
                   {Mouse::Release, {bar->width() / 2, bar->height() - 30}}});
     QVERIFY(bar->value() > 0);
     QVERIFY(editor_->controls.viewer->isVisible());
+}
+
+// Each command is one action: the click on its label and its key trigger it, and nothing
+// else does.
+void EditorCommandsTest::labelAndKeyTriggerOneAction_data() {
+    QTest::addColumn<TextLabelRole>("label");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QKeySequence>("key");
+    QTest::newRow("ОТКРЫТЬ") << &EditorControls::openLabel << u"actionOpen"_qs
+                             << QKeySequence(Qt::CTRL | Qt::Key_O);
+    QTest::newRow("СОХРАНИТЬ") << &EditorControls::saveLabel << u"actionSave"_qs
+                               << QKeySequence(Qt::CTRL | Qt::Key_S);
+    QTest::newRow("СОЗДАТЬ") << &EditorControls::newLabel << u"actionNew"_qs
+                             << QKeySequence(Qt::CTRL | Qt::Key_N);
+    QTest::newRow("ЗАПУСК") << &EditorControls::runLabel << u"actionRun"_qs
+                            << QKeySequence(Qt::Key_F5);
+    QTest::newRow("СПРАВКА") << &EditorControls::helpLabel << u"actionHelp"_qs
+                             << QKeySequence(Qt::Key_F1);
+    QTest::newRow("ЗАКРЫТЬ") << &EditorControls::closeLabel << u"actionClose"_qs
+                             << QKeySequence(Qt::ALT | Qt::Key_F4);
+    QTest::newRow("О ПРОГРАММЕ") << &EditorControls::aboutLabel << u"actionAbout"_qs
+                                 << QKeySequence();
+    QTest::newRow("ДВИГАТЬ") << &EditorControls::moveLabel << u"actionMove"_qs << QKeySequence();
+}
+
+void EditorCommandsTest::labelAndKeyTriggerOneAction() {
+    QFETCH(TextLabelRole, label);
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, key);
+    ScriptedDialog open, save;
+    editor_->window.setFileDialogs(&open, &save);
+    editor_->window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&editor_->window));
+    auto* command = editor_->window.findChild<QAction*>(action);
+    QVERIFY(command);
+    QCOMPARE(command->shortcut(), key);
+    QSignalSpy triggered(command, &QAction::triggered);
+    perform(editor_->controls.*label, kClick);
+    QCOMPARE(triggered.size(), 1);
+    if (key.isEmpty())
+        return;
+    editor_->window.show(); // ЗАКРЫТЬ closed it
+    editor_->controls.viewer->hide();
+    editor_->controls.movePanel->hide();
+    QVERIFY(QTest::qWaitForWindowActive(&editor_->window));
+    QTest::keySequence(&editor_->window, key);
+    QCOMPARE(triggered.size(), 2);
+}
+
+// The rectangle of the layout is the click area, to the pixel: a click 1 px right of
+// ЗАКРЫТЬ once ended the program, the label being drawn 2 px wider.
+void EditorCommandsTest::clickAreaIsTheLabelsRectangle_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QRect>("area");
+    QTest::newRow("ОТКРЫТЬ") << u"actionOpen"_qs << QRect(16, 16, 99, 24);
+    QTest::newRow("О ПРОГРАММЕ") << u"actionAbout"_qs << QRect(120, 16, 152, 24);
+    QTest::newRow("ЗАКРЫТЬ") << u"actionClose"_qs << QRect(280, 16, 97, 24);
+    QTest::newRow("ДВИГАТЬ") << u"actionMove"_qs << QRect(384, 16, 93, 24);
+    QTest::newRow("СПРАВКА") << u"actionHelp"_qs << QRect(16, 48, 95, 24);
+    QTest::newRow("СОХРАНИТЬ") << u"actionSave"_qs << QRect(128, 48, 127, 24);
+    QTest::newRow("ЗАПУСК") << u"actionRun"_qs << QRect(272, 48, 80, 24);
+    QTest::newRow("СОЗДАТЬ") << u"actionNew"_qs << QRect(368, 48, 97, 24);
+}
+
+void EditorCommandsTest::clickAreaIsTheLabelsRectangle() {
+    QFETCH(QString, action);
+    QFETCH(QRect, area);
+    ScriptedDialog open, save;
+    editor_->window.setFileDialogs(&open, &save);
+    QSignalSpy triggered(editor_->window.findChild<QAction*>(action), &QAction::triggered);
+    // Where the pointer is, the window finds the control that takes the click.
+    const auto clickAt = [&](QPoint at) {
+        QWidget* target = editor_->window.childAt(at);
+        target = target ? target : &editor_->window;
+        perform(target, {{Mouse::Press, target->mapFrom(&editor_->window, at)},
+                         {Mouse::Release, target->mapFrom(&editor_->window, at)}});
+    };
+    clickAt({area.right() + 1, area.center().y()});
+    clickAt({area.center().x(), area.bottom() + 1});
+    QCOMPARE(triggered.size(), 0);
+    clickAt(area.bottomRight());
+    QCOMPARE(triggered.size(), 1);
+}
+
+// A failure is reported once, as the command's key or its label triggered it.
+void EditorCommandsTest::aFailingCommandIsReportedOnce_data() {
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("label") << false;
+    QTest::newRow("key") << true;
+}
+
+void EditorCommandsTest::aFailingCommandIsReportedOnce() {
+    QFETCH(bool, byKey);
+    ScriptedDialog open, save;
+    open.answers.push_back(u"/nonexistent/folder/a.ZUR"_qs);
+    editor_->window.setFileDialogs(&open, &save);
+    editor_->window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&editor_->window));
+    if (byKey)
+        QTest::keyClick(&editor_->window, Qt::Key_O, Qt::ControlModifier);
+    else
+        perform(editor_->controls.openLabel, kClick);
+    QCOMPARE(editor_->errors.texts,
+             QStringList{u"Cannot open file \"/nonexistent/folder/a.ZUR\". No such file or "
+                         u"directory."_qs});
+    editor_->errors.texts.clear();
 }
 
 QTEST_MAIN(EditorCommandsTest)

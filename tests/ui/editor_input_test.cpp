@@ -41,7 +41,7 @@ private slots:
     void typedProgramFillsLineOne();
     void tabMovesTheFocus();
     void keysReachTheEditorBehindTheMovePanel();
-    void keysReachTheEditorBehindTheViewerUntilItIsPressed();
+    void keysNeverReachTheProgramBehindTheViewer();
     void editorTakesTheFocusBackWhenTheWindowIsActivated();
     void charactersWithoutWindows1251FormBecomeQuestionMarks_data();
     void charactersWithoutWindows1251FormBecomeQuestionMarks();
@@ -66,6 +66,9 @@ void EditorInputTest::tabMovesTheFocus() {
     QCOMPARE(editor_->controls.programText->text(), u"\n"_qs); // no tab character entered
     QCOMPARE(focus(), editor_->controls.programText);          // nothing else to go to
     editor_->controls.viewer->show();
+    QCOMPARE(focus(), editor_->controls.viewer); // shown, it takes the focus
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+    QCOMPARE(focus(), editor_->controls.programText);
     QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
     QCOMPARE(focus(), editor_->controls.viewer);
 }
@@ -80,11 +83,18 @@ void EditorInputTest::keysReachTheEditorBehindTheMovePanel() {
     QCOMPARE(editor_->controls.programText->text(), u"НОН\n"_qs);
 }
 
-void EditorInputTest::keysReachTheEditorBehindTheViewerUntilItIsPressed() {
-    editor_->controls.viewer->setPlainText(u"О ПРОГРАММЕ"_qs);
-    editor_->controls.viewer->show();
-    type(u"a"_qs);
-    QCOMPARE(editor_->controls.programText->text(), u"a\n"_qs);
+// Typing while the viewer shows changes nothing behind it: «ВЫВ» once became «ВЫВЖЖЖ».
+void EditorInputTest::keysNeverReachTheProgramBehindTheViewer() {
+    editor_->controls.programText->setPlainText(u"ВЫВ"_qs);
+    editor_->controls.programText->moveCursor(QTextCursor::End);
+    QTest::mouseClick(editor_->controls.aboutLabel, Qt::LeftButton);
+    QVERIFY(editor_->controls.viewer->isVisible());
+    const QString about = editor_->controls.viewer->toPlainText();
+    type(u"ЖЖЖ"_qs);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Backspace);
+    QCOMPARE(editor_->controls.programText->text(), u"ВЫВ"_qs);
+    QCOMPARE(editor_->controls.viewer->toPlainText(), about);
 
     QTest::mousePress(editor_->controls.viewer->viewport(), Qt::LeftButton);
     QCOMPARE(focus(), editor_->controls.viewer);
@@ -92,13 +102,13 @@ void EditorInputTest::keysReachTheEditorBehindTheViewerUntilItIsPressed() {
     QVERIFY(!editor_->controls.viewer->isVisible());
     QCOMPARE(focus(), &editor_->window); // the window itself, no control
     type(u"b"_qs);
-    QCOMPARE(editor_->controls.programText->text(), u"a\n"_qs);
+    QCOMPARE(editor_->controls.programText->text(), u"ВЫВ"_qs);
 
     // Tab brings the focus back to the editor; so would a click into it.
     QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
     QCOMPARE(focus(), editor_->controls.programText);
     type(u"c"_qs);
-    QCOMPARE(editor_->controls.programText->text(), u"ac\n"_qs);
+    QCOMPARE(editor_->controls.programText->text(), u"ВЫВc"_qs);
 }
 
 void EditorInputTest::editorTakesTheFocusBackWhenTheWindowIsActivated() {

@@ -9,6 +9,7 @@
 #include "TextLabel.h"
 
 #include <QFontInfo>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 
@@ -79,7 +80,7 @@ void EditorLayoutTest::commandLabels_data() {
     QTest::addColumn<TextLabelRole>("role");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<QRect>("designed"); // in Arial; the label fits its caption in the font it gets
+    QTest::addColumn<QRect>("geometry"); // the caption's in Arial, also the click area
     QTest::newRow("open") << &EditorControls::openLabel << u"Label1"_qs << u"ОТКРЫТЬ"_qs
                           << QRect(16, 16, 99, 24);
     QTest::newRow("about") << &EditorControls::aboutLabel << u"Label5"_qs << u"О ПРОГРАММЕ"_qs
@@ -102,28 +103,41 @@ void EditorLayoutTest::commandLabels() {
     QFETCH(TextLabelRole, role);
     QFETCH(QString, name);
     QFETCH(QString, caption);
-    QFETCH(QRect, designed);
-    const TextLabel* label = editor_->controls.*role;
+    QFETCH(QRect, geometry);
+    TextLabel* label = editor_->controls.*role;
     QCOMPARE(label->objectName(), name);
     QCOMPARE(label->parentWidget(), &editor_->window);
     QCOMPARE(label->text(), caption);
-    QCOMPARE(label->pos(), designed.topLeft());
+    QCOMPARE(label->geometry(), geometry);
     QCOMPARE(label->font().pixelSize(), 21);
     QCOMPARE(label->font().family(), u"Arial"_qs);
     QCOMPARE(textColour(label, QPalette::WindowText), Colours::green);
     QCOMPARE(label->focusPolicy(), Qt::NoFocus);
-    // The caption fits: its advance and its ink, no more than a pixel or two of rounding.
-    const QFontMetricsF metrics(label->font());
-    const int advance = qCeil(metrics.horizontalAdvance(caption));
-    QVERIFY2(label->width() >= advance && label->width() <= advance + 2,
-             qPrintable(QString::number(advance)));
-    QCOMPARE(label->height(), qCeil(metrics.height()));
-    // Liberation Sans stands in for Arial with nearly its metrics.
-    if (QFontInfo(label->font()).family() == u"Liberation Sans"_qs) {
-        QVERIFY2(qAbs(label->width() - designed.width()) <= 4,
-                 qPrintable(QString::number(label->width())));
-        QCOMPARE(label->height(), designed.height());
+
+    // The caption shows whole. Drawn by a label wider than the rectangle, it would reach
+    // past it in some captions; then the label must not show that drawing cut off at its
+    // edge (the stand-in font draws ЗАПУСК 82.5 px wide, its rectangle is 80).
+    TextLabel wide(caption, nullptr);
+    wide.place(QRect(0, 0, geometry.width() + 20, geometry.height()), label->font(),
+               Colours::green);
+    const QImage drawn = label->grab().toImage();
+    const QImage wideDrawn = wide.grab().toImage();
+    const auto ink = [](const QImage& image, int x, int y) {
+        const QColor pixel = image.pixelColor(x, y);
+        return pixel.green() > 60 && pixel.red() < 100 && pixel.blue() < 100;
+    };
+    int inkPastTheEdge = 0, inkAtTheEnd = 0, differing = 0;
+    for (int y = 0; y < geometry.height(); ++y) {
+        for (int x = geometry.width(); x < wide.width(); ++x)
+            inkPastTheEdge += ink(wideDrawn, x, y);
+        for (int x = 0; x < geometry.width(); ++x) {
+            inkAtTheEnd += x >= geometry.width() - 4 && ink(drawn, x, y);
+            differing += ink(drawn, x, y) != ink(wideDrawn, x, y);
+        }
     }
+    QVERIFY2(inkAtTheEnd > 0, "the caption does not reach the rectangle's end");
+    if (inkPastTheEdge > 0)
+        QVERIFY2(differing > 0, "the caption is cut off at the rectangle's edge");
 }
 
 void EditorLayoutTest::frameRectangles_data() {

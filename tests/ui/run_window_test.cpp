@@ -96,7 +96,7 @@ private slots:
         row("output area", run.outputArea, "Memo1", {8, 8, 385, 313});
         row("input panel", run.inputPanel, "Panel1", {8, 8, 385, 313});
         row("answer field", run.answerField, "Edit1", {80, 168, 217, 31});
-        row("yes", run.yesLabel, "Label1", {QPoint(176, 208), run.yesLabel->sizeHint()});
+        row("yes", run.yesLabel, "Label1", {176, 208, 27, 24});
     }
     void layout() {
         QFETCH(QWidget*, control);

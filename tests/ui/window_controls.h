@@ -16,16 +16,38 @@
 #include <QLineEdit>
 #include <QTimer>
 
+// The child of that type and object name; a missing one ends the test binary with its name,
+// as no test can go on without it.
+template <typename Control> Control* namedChild(const QObject& window, const char* name) {
+    Control* control = window.findChild<Control*>(QLatin1String(name));
+    if (!control)
+        qFatal("%s has no %s", qPrintable(window.objectName()), name);
+    return control;
+}
+
+// The editor's controls, found by the object names its layout gives them.
 struct EditorControls {
     explicit EditorControls(const EditorWindow& window)
-        : openLabel(window.openLabel_), closeLabel(window.closeLabel_),
-          saveLabel(window.saveLabel_), helpLabel(window.helpLabel_),
-          aboutLabel(window.aboutLabel_), newLabel(window.newLabel_), runLabel(window.runLabel_),
-          moveLabel(window.moveLabel_), frameLeft(window.frameLeft_), frameTop(window.frameTop_),
-          frameBottom(window.frameBottom_), frameRight(window.frameRight_),
-          programText(window.programText_), movePanel(window.movePanel_), upArrow(window.upArrow_),
-          rightArrow(window.rightArrow_), leftArrow(window.leftArrow_),
-          downArrow(window.downArrow_), checkMark(window.checkMark_), viewer(window.viewer_) {}
+        : openLabel(namedChild<TextLabel>(window, "Label1")),
+          closeLabel(namedChild<TextLabel>(window, "Label2")),
+          saveLabel(namedChild<TextLabel>(window, "Label3")),
+          helpLabel(namedChild<TextLabel>(window, "Label4")),
+          aboutLabel(namedChild<TextLabel>(window, "Label5")),
+          newLabel(namedChild<TextLabel>(window, "Label6")),
+          runLabel(namedChild<TextLabel>(window, "Label7")),
+          moveLabel(namedChild<TextLabel>(window, "Label8")),
+          frameLeft(namedChild<FrameShape>(window, "Shape1")),
+          frameTop(namedChild<FrameShape>(window, "Shape2")),
+          frameBottom(namedChild<FrameShape>(window, "Shape3")),
+          frameRight(namedChild<FrameShape>(window, "Shape4")),
+          programText(namedChild<EditorTextArea>(window, "Memo1")),
+          movePanel(namedChild<QWidget>(window, "Panel1")),
+          upArrow(namedChild<GlyphLabel>(window, "Label9")),
+          rightArrow(namedChild<GlyphLabel>(window, "Label10")),
+          leftArrow(namedChild<GlyphLabel>(window, "Label11")),
+          downArrow(namedChild<GlyphLabel>(window, "Label12")),
+          checkMark(namedChild<GlyphLabel>(window, "Label13")),
+          viewer(namedChild<ViewerTextArea>(window, "Memo2")) {}
 
     TextLabel* openLabel;
     TextLabel* closeLabel;
