@@ -81,6 +81,49 @@ bool isExample(const Paragraph& paragraph) {
     return startsWith(first, "ПРИМЕР") && first.back() == ':';
 }
 
+// "ТАБЛИЦА ШАГОВ:" opens a table of a run's steps: a line of column names, then a row a
+// line, the cells parted by " | ".
+bool isStepTable(const Paragraph& paragraph) {
+    return paragraph.size() >= 2 && paragraph.front() == "ТАБЛИЦА ШАГОВ:";
+}
+
+// "ЧАСТАЯ ОШИБКА: title" opens a box that warns of a usual mistake.
+constexpr std::string_view kMistakeMark = "ЧАСТАЯ ОШИБКА:";
+bool isMistakeBox(const Paragraph& paragraph) {
+    return startsWith(paragraph.front(), kMistakeMark);
+}
+
+std::vector<std::string> cells(std::string_view row) {
+    std::vector<std::string> found;
+    constexpr std::string_view separator = " | ";
+    for (std::size_t at = row.find(separator); at != std::string_view::npos;
+         at = row.find(separator)) {
+        found.emplace_back(row.substr(0, at));
+        row.remove_prefix(at + separator.size());
+    }
+    found.emplace_back(row);
+    return found;
+}
+
+std::string stepTable(const Paragraph& paragraph) {
+    std::string out = "<table>\n<caption>" + escaped(paragraph.front()) + "</caption>\n";
+    for (std::size_t l = 1; l < paragraph.size(); ++l) {
+        const char* cell = l == 1 ? "th" : "td";
+        out += "<tr>";
+        for (const std::string& text : cells(paragraph[l]))
+            out += std::string("<") + cell + ">" + escaped(text) + "</" + cell + ">";
+        out += "</tr>\n";
+    }
+    return out + "</table>\n";
+}
+
+std::string mistakeBox(const Paragraph& paragraph) {
+    std::string out = "<aside><strong>" + escaped(paragraph.front()) + "</strong>";
+    for (std::size_t l = 1; l < paragraph.size(); ++l)
+        out += "<br>\n" + escaped(paragraph[l]);
+    return out + "</aside>\n";
+}
+
 std::vector<Paragraph> paragraphs(const std::vector<std::string>& lines) {
     std::vector<Paragraph> found;
     Paragraph current;
@@ -130,6 +173,11 @@ public:
                           "pre { background: #efe; border-left: 4px solid #080; padding: 0.5em "
                           "1em; }\n"
                           "nav ol { list-style: none; padding-left: 0; }\n"
+                          "table { border-collapse: collapse; margin: 0.5em 0; }\n"
+                          "caption { text-align: left; font-weight: bold; }\n"
+                          "th, td { border: 1px solid #999; padding: 0.2em 0.6em; }\n"
+                          "aside { background: #fee; border-left: 4px solid #c00; padding: 0.5em "
+                          "1em; margin: 1em 0; }\n"
                           "</style>\n</head>\n<body>\n<h1>" +
                           escaped(title) + "</h1>\n";
         bool contentsShown = false;
@@ -146,6 +194,10 @@ public:
             } else if (const auto caption = contentsCaption(paragraph)) {
                 out += contents(*caption);
                 contentsShown = true;
+            } else if (isStepTable(paragraph)) {
+                out += stepTable(paragraph);
+            } else if (isMistakeBox(paragraph)) {
+                out += mistakeBox(paragraph);
             } else if (isExample(paragraph)) {
                 out += "<pre>";
                 for (const std::string& line : paragraph)

@@ -28,6 +28,8 @@ ids() { grep -o '<h2 id="[^"]*"' "$1" | sed 's/<h2 id="//; s/"//' | sort; }
 printf '%s\r\n' "КРАТКАЯ СПРАВКА" "" "Вступление <с угловыми> & знаками." "" \
     "1. НАЧАЛО" "" "Шаги:" "1. Набери программу." "2. Запусти её." "" \
     "ПРИМЕР (сложение):" "ЗАГ 1" "ПРИ 2" "ВЫВ" "НА ЭКРАНЕ:" "3" "" \
+    "ТАБЛИЦА ШАГОВ:" "ШАГ | СЧЁТЧИК" "1 | 1" "2 | 2, 5" "" \
+    "ЧАСТАЯ ОШИБКА: пробел <впереди>." "Строка с пробелом не команда." "" \
     ">>> НЕЗНАКОМАЯ ФОРМА <<<" "вторая строка" "" "2. КОНЕЦ" "" "Всё." |
     iconv -f UTF-8 -t WINDOWS-1251 >"$work/help.txt"
 "$maker" "$work/help.txt" "$work/page.html" || fail "the page of the small text was not made"
@@ -39,6 +41,8 @@ expect_not_in "a numbered step taken for a heading" "<h2 id=\"section-3\"" "$pag
 expect_in "the steps kept as lines of a paragraph" "<p>Шаги:<br>" "$page"
 expect_in "escaping" "Вступление &lt;с угловыми&gt; &amp; знаками." "$page"
 expect_in "an example preformatted" "<pre>ПРИМЕР (сложение):~ЗАГ 1~ПРИ 2~ВЫВ~НА ЭКРАНЕ:~3~</pre>" "$page"
+expect_in "a table of steps" "<tr><th>ШАГ</th><th>СЧЁТЧИК</th></tr>~<tr><td>1</td><td>1</td></tr>~<tr><td>2</td><td>2, 5</td></tr>~</table>" "$page"
+expect_in "a mistake box" "<aside><strong>ЧАСТАЯ ОШИБКА: пробел &lt;впереди&gt;.</strong><br>~Строка с пробелом не команда.</aside>" "$page"
 expect_in "an unknown form as a paragraph" "<p>&gt;&gt;&gt; НЕЗНАКОМАЯ ФОРМА &lt;&lt;&lt;<br>" "$page"
 expect_in "a contents made where the text has none" '<li><a href="#section-2">2. КОНЕЦ</a></li>' "$page"
 [ "$(links "$page")" = "$(ids "$page")" ] || fail "the contents do not link each heading once"
