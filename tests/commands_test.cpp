@@ -47,7 +47,6 @@ protected:
             machine->PROG[i + 1] = cp(lines[i]);
         machine->PAMYAT[5] = 17;
         window.output = {"old"};
-        window.timer = true;
     }
 
     // The failure's message, or nothing when the step succeeded.
@@ -79,7 +78,6 @@ TEST_P(StepTable, PerformsTheLine) {
     if (c.cell >= 0) {
         EXPECT_EQ(machine->PAMYAT[c.cell], c.cellValue) << "cell " << c.cell;
     }
-    EXPECT_TRUE(window.timer);
     EXPECT_FALSE(window.panelVisible);
 }
 
@@ -209,11 +207,11 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"SubStepOnAComment", {"ЕСЛ 1", "* nothing"}, 1, 0, 0, 3, kOld}),
     caseName);
 
-TEST_F(Step, InputRequestShowsThePromptAndStopsTheTimer) {
+TEST_F(Step, InputRequestShowsThePrompt) {
     load({"ВВД Число?"});
     window.events.clear();
     ASSERT_FALSE(step(1, 3));
-    EXPECT_EQ(window.events, (std::vector<std::string>{"show Число?", "timer off"}));
+    EXPECT_EQ(window.events, std::vector<std::string>{"show Число?"});
     EXPECT_TRUE(window.panelVisible);
     EXPECT_EQ(window.prompt, cp("Число?"));
     EXPECT_EQ(machine->AKK, 3);
@@ -223,7 +221,6 @@ TEST_F(Step, InputRequestInTheSubStep) {
     load({"ЕСЛ 1", "ВВД Q?", "ПСТ no"});
     ASSERT_FALSE(step(1, 0));
     EXPECT_TRUE(window.panelVisible);
-    EXPECT_FALSE(window.timer);
     EXPECT_EQ(machine->lineCounter(), 3);
     EXPECT_EQ(window.outputUtf8(), kOld);
 }
@@ -370,8 +367,8 @@ TEST_P(Program, PrintsItsOutput) {
     for (const char* line : GetParam().lines)
         window.editor.push_back(cp(line));
     RunCycle cycle(*machine, window, [] { return 1u; });
-    cycle.runStart();
-    for (int ticks = 0; window.timer && ticks < 1000; ++ticks)
+    cycle.runStart(window.editor);
+    for (int ticks = 0; cycle.ticksDue() && ticks < 1000; ++ticks)
         cycle.tick();
     EXPECT_EQ(cycle.state(), RunState::Ended);
     EXPECT_EQ(window.outputUtf8(), GetParam().output);
@@ -409,7 +406,7 @@ TEST(ProgramLoop, JumpBackRepeatsForever) {
     RecordingWindow window;
     window.setEditor({"ВЫВ", "ПРИ 1", "ВВХ 1"});
     RunCycle cycle(*machine, window, [] { return 1u; });
-    cycle.runStart();
+    cycle.runStart(window.editor);
     for (int ticks = 0; ticks < 11; ++ticks)
         cycle.tick();
     EXPECT_EQ(cycle.state(), RunState::Running);

@@ -11,8 +11,8 @@
 #include "TextAreas.h"
 #include "TextLabel.h"
 #include "ViewerTexts.h"
+#include "WindowPlaces.h"
 #include "program_file.h"
-#include "run_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -39,7 +39,7 @@ EditorWindow::EditorWindow(ErrorBox& errorBox, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ЗУРО"));
     setWindowIcon(applicationIcon());
-    move(zuro::kEditorDesignPlace.left, zuro::kEditorDesignPlace.top);
+    move(kEditorDesignPlace);
     setFixedSize(488, 249);
 
     // Created bottom to top: the labels and the frame, then the program text, the move

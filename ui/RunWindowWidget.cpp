@@ -11,6 +11,7 @@
 #include "OutputArea.h"
 #include "TextAreas.h"
 #include "TextLabel.h"
+#include "WindowPlaces.h"
 
 #include "error.h"
 
@@ -135,7 +136,11 @@ void RunWindowWidget::activated() {
     activationPending_ = false;
     paused_ = false;
     cornerNote_->setStanding({});
-    reportingFailures(errorBox_, [&] { history_.runStart(cycle_); });
+    move(runWindowPlace(editor_));
+    reportingFailures(errorBox_, [&] {
+        history_.runStart(cycle_, editor_.editorLines());
+        followRunState();
+    });
     runChanged();
 }
 
@@ -173,14 +178,28 @@ bool RunWindowWidget::performTick() {
         history_.tick(cycle_);
         stepped = true;
     });
-    return stepped && stepTimer_->isActive() && !paused_;
+    return stepped && cycle_.ticksDue() && !paused_;
 }
 
 void RunWindowWidget::restartSchedule() {
     schedule_.restart(clock_.nsecsElapsed(), pace_.stepsPerSecond());
 }
 
+void RunWindowWidget::followRunState() {
+    if (!cycle_.ticksDue()) {
+        stepTimer_->stop();
+        return;
+    }
+    if (!stepTimer_->isActive()) {
+        stepTimer_->start();
+        restartSchedule();
+    }
+    if (!stepTimer_->isActive())
+        throw zuro::ZuroError("Not enough timers available");
+}
+
 void RunWindowWidget::runChanged() {
+    reportingFailures(errorBox_, [&] { followRunState(); });
     machineView_->markChanged();
 }
 
@@ -212,13 +231,17 @@ void RunWindowWidget::togglePause() {
 void RunWindowWidget::stepForward() {
     // As a timer tick would: not while the timer is off (an input request, the end) or a
     // box is open.
-    if (stepTimer_->isActive() && !errorBox_.isOpen())
+    if (cycle_.ticksDue() && !errorBox_.isOpen())
         reportingFailures(errorBox_, [&] { history_.tick(cycle_); });
+    reportingFailures(errorBox_, [&] { followRunState(); });
     machineView_->refreshNow();
 }
 
 void RunWindowWidget::stepBack() {
-    reportingFailures(errorBox_, [&] { history_.stepBack(cycle_); });
+    reportingFailures(errorBox_, [&] {
+        history_.stepBack(cycle_);
+        followRunState();
+    });
     machineView_->refreshNow();
 }
 
@@ -289,7 +312,8 @@ void RunWindowWidget::outputClicked() {
 void RunWindowWidget::closeEvent(QCloseEvent* event) {
     // The machine view may hold the activation, and it closes with the window.
     closedWhileActive_ = isActiveWindow() || machineView_->isActiveWindow();
-    reportingFailures(errorBox_, [&] { cycle_.stop(); });
+    cycle_.stop();
+    stepTimer_->stop();
     event->accept();
 }
 
@@ -324,54 +348,12 @@ void RunWindowWidget::hideInput() {
     inputPanel_->hide();
 }
 
-bool RunWindowWidget::inputVisible() const {
-    return inputPanel_->isVisibleTo(this);
-}
-
 std::string RunWindowWidget::entryText() const {
     return encodeCp1251(answerField_->text());
 }
 
 void RunWindowWidget::setEntryText(std::string_view text) {
     answerField_->setText(decodeCp1251(text));
-}
-
-void RunWindowWidget::setTimerEnabled(bool enabled) {
-    if (!enabled) {
-        stepTimer_->stop();
-        return;
-    }
-    if (!stepTimer_->isActive()) {
-        stepTimer_->start();
-        restartSchedule();
-    }
-    if (!stepTimer_->isActive())
-        throw zuro::ZuroError("Not enough timers available");
-}
-
-bool RunWindowWidget::timerEnabled() const {
-    return stepTimer_->isActive();
-}
-
-std::vector<std::string> RunWindowWidget::editorLines() const {
-    return editor_.editorLines();
-}
-
-// The run opens its window a fixed number of screen pixels from the editor, whatever the
-// screen's scaling; window positions are in the toolkit's scaled pixels.
-zuro::ScreenPoint RunWindowWidget::editorPosition() const {
-    const qreal ratio = editor_.devicePixelRatioF();
-    const QPoint at = editor_.pos();
-    return {qRound(at.x() * ratio), qRound(at.y() * ratio)};
-}
-
-void RunWindowWidget::moveTo(zuro::ScreenPoint position) {
-    const qreal ratio = editor_.devicePixelRatioF();
-    move(qRound(position.left / ratio), qRound(position.top / ratio));
-}
-
-void RunWindowWidget::close() {
-    QWidget::close();
 }
 
 std::vector<std::string> RunWindowWidget::outputLines() const {

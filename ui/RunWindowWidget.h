@@ -46,6 +46,7 @@ public:
     void showModal();
 
     zuro::RunState runState() const { return cycle_.state(); }
+    bool ticksDue() const { return cycle_.ticksDue(); }
 
     // The pace of the ticks, kept from run to run; a run starts unpaused.
     void setPace(zuro::Pace pace);
@@ -59,15 +60,8 @@ public:
     void clearOutput() override;
     void showInput(std::string_view prompt) override;
     void hideInput() override;
-    bool inputVisible() const override;
     std::string entryText() const override;
     void setEntryText(std::string_view text) override;
-    void setTimerEnabled(bool enabled) override;
-    bool timerEnabled() const override;
-    std::vector<std::string> editorLines() const override;
-    zuro::ScreenPoint editorPosition() const override;
-    void moveTo(zuro::ScreenPoint position) override;
-    void close() override;
     std::vector<std::string> outputLines() const override;
     void removeLastLine() override;
     void restoreOutput(std::vector<std::string> lines) override;
@@ -101,6 +95,8 @@ private:
     // The fastest pace: ticks for a few milliseconds.
     void tickForABurst();
     void restartSchedule();
+    // The timer runs exactly while the cycle's ticks are due.
+    void followRunState();
     void runChanged();
     MachineView::Contents machineContents() const;
 

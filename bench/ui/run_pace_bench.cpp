@@ -129,7 +129,7 @@ long historyKilobytes(std::initializer_list<std::string_view> program, int lines
     zuro::RunWatch watch;
     zuro::RunHistory history(*machine, window, watch);
     zuro::RunCycle cycle(*machine, history.window(), [] { return 1u; });
-    history.runStart(cycle);
+    history.runStart(cycle, window.editor);
     const long before = heapKilobytes();
     window.output.assign(lines, zuro::testing::cp("строка вывода, которую очистят"));
     for (int i = 0; i < ticks; ++i)

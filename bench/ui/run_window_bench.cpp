@@ -35,7 +35,7 @@ struct StepCounter {
     explicit StepCounter(const RunWindowWidget& window) {
         connection =
             QObject::connect(RunControls(window).stepTimer, &QTimer::timeout, [this, &window] {
-                if (window.timerEnabled())
+                if (window.ticksDue())
                     ++steps;
             });
     }
@@ -45,7 +45,7 @@ struct StepCounter {
 // Runs `inside` in the run window's modal loop once the run has started.
 void whileRunning(RunWindowWidget& window, const std::function<void()>& inside) {
     QTimer::singleShot(0, &window, [&] {
-        if (QTest::qWaitFor([&] { return window.timerEnabled(); }))
+        if (QTest::qWaitFor([&] { return window.ticksDue(); }))
             inside();
         if (window.isVisible())
             window.close();

@@ -37,8 +37,8 @@ protected:
     // its end; failed steps are collected in `failures`.
     void run(Lines program, int ticks) {
         window.editor = std::move(program);
-        cycle.runStart();
-        for (int i = 0; i < ticks && window.timer; ++i)
+        cycle.runStart(window.editor);
+        for (int i = 0; i < ticks && cycle.ticksDue(); ++i)
             tick();
     }
 
@@ -49,7 +49,7 @@ protected:
         } catch (const ZuroError& error) {
             failures.emplace_back(error.what());
         }
-        return !window.timer;
+        return !cycle.ticksDue();
     }
 
     Lines outputUtf8() const {
@@ -257,7 +257,7 @@ TEST_F(Extremes, LongAnswers) {
     }
     EXPECT_EQ(window.entry, kOnes);
     EXPECT_TRUE(window.panelVisible);
-    EXPECT_TRUE(window.timer);
+    EXPECT_TRUE(cycle.ticksDue());
 }
 
 } // namespace

@@ -81,7 +81,7 @@ public:
             BoxRecord& record = boxes[index];
             record.runMoved = windows->machine.lineCounter() != record.counter ||
                               windows->machine.AKK != accumulator;
-            record.timerOnAtClose = windows->runWindow.timerEnabled();
+            record.timerOnAtClose = windows->timerRunning();
         }
         --openNow;
     }
@@ -157,12 +157,12 @@ private slots:
             QVERIFY(box.boxes[0].ticksArrived > 0);
             QVERIFY(!box.boxes[0].runMoved);
             QVERIFY(QTest::qWaitFor([&] { return box.closed() >= 5; }));
-            QVERIFY(app_->runWindow.inputVisible());
+            QVERIFY(app_->panelShown());
 
             QVERIFY(!box.isOpen());
             app_->run.answerField->setText(QStringLiteral("7"));
             app_->clickYes();
-            QVERIFY(!app_->runWindow.inputVisible());
+            QVERIFY(!app_->panelShown());
             QCOMPARE(app_->machine.AKK, 7);
             const auto before = box.closed();
             QVERIFY(QTest::qWaitFor([&] { return box.closed() >= before + 3; }));
@@ -180,7 +180,7 @@ private slots:
         QVERIFY(app_->whileRunning([&] {
             QVERIFY(QTest::qWaitFor([&] { return box.closed() >= 3; }));
             QVERIFY(!box.isOpen());
-            QVERIFY(app_->runWindow.timerEnabled());
+            QVERIFY(app_->timerRunning());
             boxesAtClick = box.closed();
             counterAtClick = app_->machine.lineCounter();
             app_->clickOutput();
@@ -190,7 +190,7 @@ private slots:
         QTest::qWait(2 * LingeringErrorBox::kOpenMs);
         QCOMPARE(box.boxes.size(), boxesAtClick);
         QCOMPARE(app_->machine.lineCounter(), counterAtClick);
-        QVERIFY(!app_->runWindow.timerEnabled());
+        QVERIFY(!app_->timerRunning());
         QCOMPARE(box.mostOpenAtOnce, 1);
     }
 

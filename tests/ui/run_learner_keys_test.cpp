@@ -300,7 +300,7 @@ private slots:
 
     void machineViewShowsTheRunBesideTheWindow() {
         // The run window opens 50 pixels right of the editor: room for the view to its right.
-        app_->editor.move(0, zuro::kEditorDesignPlace.top);
+        app_->editor.move(0, kEditorDesignPlace.y());
         app_->setProgram({"ЗАГ 5", "ПЕР 3", "ПРИ 1", "ВВХ 1"});
         app_->runWindow.setPace(pace("1"));
         MachineView* view = app_->run.machineView;
@@ -348,7 +348,7 @@ private slots:
             QVERIFY(!app_->runWindow.isVisible());
             QVERIFY(!view->isVisible());
         }));
-        app_->editor.move(zuro::kEditorDesignPlace.left, zuro::kEditorDesignPlace.top);
+        app_->editor.move(kEditorDesignPlace);
     }
 
     void machineViewGoesLeftWhereTheRightHasNoRoom() {

@@ -98,7 +98,7 @@ private slots:
             QTest::mouseClick(app_->run.answerField, Qt::LeftButton);
             typeText(app_->run.answerField, typed);
             app_->clickYes();
-            QVERIFY(!app_->runWindow.inputVisible());
+            QVERIFY(!app_->panelShown());
             QVERIFY(app_->run.answerField->text().isEmpty());
             QVERIFY(app_->waitForState(zuro::RunState::Ended));
             QCOMPARE(app_->output(), (QStringList{printed, kEndMessage}));
@@ -120,7 +120,7 @@ private slots:
             QCOMPARE(errorBox_.texts, QStringList{"'пять' is not a valid integer value."});
             QCOMPARE(app_->machine.AKK, 5);
             QCOMPARE(app_->run.answerField->text(), QStringLiteral("пять"));
-            QVERIFY(app_->runWindow.inputVisible());
+            QVERIFY(app_->panelShown());
             QVERIFY(app_->waitForState(zuro::RunState::EndedPanelShown));
             QCOMPARE(app_->output(), (QStringList{"дальше", kEndMessage}));
 
@@ -128,7 +128,7 @@ private slots:
             app_->clickYes();
             QVERIFY(app_->waitForState(zuro::RunState::Ended));
             QCOMPARE(app_->machine.AKK, 8);
-            QVERIFY(!app_->runWindow.inputVisible());
+            QVERIFY(!app_->panelShown());
             QCOMPARE(app_->output(), (QStringList{"дальше", kEndMessage, kEndMessage}));
             app_->clickOutput();
         }));
@@ -178,7 +178,7 @@ private slots:
             accumulatorAtBox.append(before);
             changedWhileOpen.append(app_->machine.AKK != before ||
                                     app_->machine.lineCounter() != counter);
-            timerOn = timerOn && app_->runWindow.timerEnabled();
+            timerOn = timerOn && app_->timerRunning();
             if (boxes == 3)
                 app_->runWindow.close();
         };
@@ -287,7 +287,7 @@ private slots:
             QTest::keyClick(app_->run.answerField, Qt::Key_F4, Qt::AltModifier);
             QVERIFY(!app_->runWindow.isVisible());
         }));
-        QVERIFY(app_->runWindow.inputVisible());
+        QVERIFY(app_->panelShown());
         QCOMPARE(app_->run.inputPanel->caption(), QStringLiteral("ВОПРОС"));
         QCOMPARE(app_->run.answerField->text(), QStringLiteral("12"));
 
