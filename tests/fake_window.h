@@ -38,10 +38,11 @@ inline std::vector<std::string> utf8Lines(const std::vector<std::string>& cp1251
     return lines;
 }
 
-class RecordingWindow : public RestorableWindow {
+// On the window interface it is given: RestorableWindow, or one that builds on it.
+template <typename Window> class RecordingWindowOf : public Window {
 public:
-    RecordingWindow() = default;
-    explicit RecordingWindow(std::vector<std::string> program) : editor(std::move(program)) {}
+    RecordingWindowOf() = default;
+    explicit RecordingWindowOf(std::vector<std::string> program) : editor(std::move(program)) {}
 
     // Every operation, in UTF-8: "append TEXT", "end", "clear", "show PROMPT", "hide",
     // "entry TEXT", and for a step back "remove" and "restore COUNT".
@@ -109,6 +110,8 @@ private:
             events.push_back(std::string(what) + cp1251ToUtf8(cp1251Text));
     }
 };
+
+using RecordingWindow = RecordingWindowOf<RestorableWindow>;
 
 // Neither records nor keeps the output, so it costs a step nothing: for the benchmarks and
 // for counting allocations.

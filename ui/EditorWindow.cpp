@@ -7,7 +7,6 @@
 #include "Fonts.h"
 #include "FrameShape.h"
 #include "GlyphLabel.h"
-#include "RunWindowWidget.h"
 #include "TextAreas.h"
 #include "TextLabel.h"
 #include "ViewerTexts.h"
@@ -207,10 +206,6 @@ void EditorWindow::createViewer() {
     viewer_->hide();
 }
 
-void EditorWindow::setRunWindow(RunWindowWidget* runWindow) {
-    runWindow_ = runWindow;
-}
-
 void EditorWindow::setFileDialogs(FileDialog* open, FileDialog* save) {
     openDialog_ = open ? open : &systemOpenDialog_;
     saveDialog_ = save ? save : &systemSaveDialog_;
@@ -298,10 +293,7 @@ void EditorWindow::newClicked() {
 }
 
 void EditorWindow::runClicked() {
-    reportingFailures(errorBox_, [&] {
-        if (runWindow_)
-            runWindow_->showModal();
-    });
+    reportingFailures(errorBox_, [&] { emit runRequested(editorLines()); });
 }
 
 void EditorWindow::moveClicked() {

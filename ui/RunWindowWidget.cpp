@@ -3,7 +3,6 @@
 #include "Colours.h"
 #include "CornerNote.h"
 #include "Cp1251Text.h"
-#include "EditorWindow.h"
 #include "ErrorBox.h"
 #include "Fonts.h"
 #include "FrameShape.h"
@@ -24,16 +23,10 @@
 
 #include <climits>
 
-namespace {
-// At the fastest pace a timer event performs ticks for this long, then lets the window
-// repaint and take clicks; the clock is read once every kTicksBetweenClockReadings ticks.
-constexpr qint64 kFastestBurstNanoseconds = 4'000'000;
-constexpr int kTicksBetweenClockReadings = 16;
-} // namespace
-
-RunWindowWidget::RunWindowWidget(EditorWindow& editor, zuro::Machine& machine, ErrorBox& errorBox)
-    : QWidget(&editor, Qt::Dialog | Qt::FramelessWindowHint), editor_(editor), errorBox_(errorBox),
-      machine_(machine), history_(machine, *this, watch_), cycle_(machine, history_.window()) {
+RunWindowWidget::RunWindowWidget(QWidget& owner, zuro::Machine& machine, ErrorBox& errorBox)
+    : QWidget(&owner, Qt::Dialog | Qt::FramelessWindowHint), errorBox_(errorBox),
+      session_(machine, *this) {
+    clock_.start();
     setObjectName(QStringLiteral("Form2"));
     // A dialog of the editor: it has no taskbar entry of its own and stays above the editor.
     setWindowModality(Qt::ApplicationModal);
@@ -102,19 +95,21 @@ RunWindowWidget::RunWindowWidget(EditorWindow& editor, zuro::Machine& machine, E
 
     cornerNote_ = new CornerNote(this);
     machineView_ = new MachineView(this, [this] { return machineContents(); });
-    clock_.start();
     // The output area holds the focus during a run, and its caret would take the arrows.
     outputArea_->installEventFilter(this);
 
-    connect(stepTimer_, &QTimer::timeout, this, &RunWindowWidget::timerTicked);
-    connect(yesLabel_, &TextLabel::clicked, this, &RunWindowWidget::yesClicked);
-    connect(outputArea_, &OutputArea::clicked, this, &RunWindowWidget::outputClicked);
+    connect(stepTimer_, &QTimer::timeout, this, [this] { session_.clockTick(); });
+    connect(yesLabel_, &TextLabel::clicked, this, [this] { session_.answer(); });
+    connect(outputArea_, &OutputArea::clicked, this, [this] { session_.outputClicked(); });
 }
 
-void RunWindowWidget::showModal() {
+void RunWindowWidget::showModal(std::vector<std::string> lines) {
     if (isVisible())
         return;
+    linesToRun_ = std::move(lines);
     activationPending_ = true;
+    // Placed before it shows, so that a window manager maps it there.
+    move(runWindowPlace(*parentWidget()));
     show();
     activateWindow();
     outputArea_->setFocus();
@@ -126,128 +121,21 @@ void RunWindowWidget::showModal() {
     loop.exec(QEventLoop::DialogExec);
     modalLoop_ = nullptr;
     // Control goes back to the editor, as it does from any dialog of it.
-    if (closedWhileActive_ && editor_.isVisible())
-        editor_.activateWindow();
+    QWidget* owner = parentWidget();
+    if (closedWhileActive_ && owner->isVisible())
+        owner->activateWindow();
 }
 
 void RunWindowWidget::activated() {
     if (!activationPending_)
         return;
     activationPending_ = false;
-    paused_ = false;
-    cornerNote_->setStanding({});
-    move(runWindowPlace(editor_));
-    reportingFailures(errorBox_, [&] {
-        history_.runStart(cycle_, editor_.editorLines());
-        followRunState();
-    });
-    runChanged();
-}
-
-void RunWindowWidget::timerTicked() {
-    // The run pauses while an error box is open or the learner paused it; the timer goes on,
-    // and the schedule counts from the moment ticks may come again, so none are owed.
-    if (errorBox_.isOpen() || paused_) {
-        restartSchedule();
-        return;
-    }
-    if (pace_.unlimited()) {
-        tickForABurst();
-    } else {
-        for (qint64 due = schedule_.due(clock_.nsecsElapsed()); due > 0; --due) {
-            schedule_.performed();
-            if (!performTick())
-                break;
-        }
-    }
-    runChanged();
-}
-
-void RunWindowWidget::tickForABurst() {
-    const qint64 until = clock_.nsecsElapsed() + kFastestBurstNanoseconds;
-    do {
-        for (int i = 0; i < kTicksBetweenClockReadings; ++i)
-            if (!performTick())
-                return;
-    } while (clock_.nsecsElapsed() < until);
-}
-
-bool RunWindowWidget::performTick() {
-    bool stepped = false;
-    reportingFailures(errorBox_, [&] {
-        history_.tick(cycle_);
-        stepped = true;
-    });
-    return stepped && cycle_.ticksDue() && !paused_;
-}
-
-void RunWindowWidget::restartSchedule() {
-    schedule_.restart(clock_.nsecsElapsed(), pace_.stepsPerSecond());
-}
-
-void RunWindowWidget::followRunState() {
-    if (!cycle_.ticksDue()) {
-        stepTimer_->stop();
-        return;
-    }
-    if (!stepTimer_->isActive()) {
-        stepTimer_->start();
-        restartSchedule();
-    }
-    if (!stepTimer_->isActive())
-        throw zuro::ZuroError("Not enough timers available");
-}
-
-void RunWindowWidget::runChanged() {
-    reportingFailures(errorBox_, [&] { followRunState(); });
-    machineView_->markChanged();
-}
-
-void RunWindowWidget::yesClicked() {
-    // The answer is not a tick, and no step back takes it back.
-    history_.forget();
-    reportingFailures(errorBox_, [&] { cycle_.inputAnswer(); });
-    runChanged();
-}
-
-void RunWindowWidget::setPace(zuro::Pace pace) {
-    pace_ = pace;
-    restartSchedule();
-    machineView_->refreshNow();
-}
-
-void RunWindowWidget::choosePace(zuro::Pace pace) {
-    setPace(pace);
-    cornerNote_->showMessage(paceCaption(pace_));
-}
-
-void RunWindowWidget::togglePause() {
-    paused_ = !paused_;
-    restartSchedule();
-    cornerNote_->setStanding(paused_ ? QStringLiteral("ПАУЗА") : QString());
-    machineView_->refreshNow();
-}
-
-void RunWindowWidget::stepForward() {
-    // As a timer tick would: not while the timer is off (an input request, the end) or a
-    // box is open.
-    if (cycle_.ticksDue() && !errorBox_.isOpen())
-        reportingFailures(errorBox_, [&] { history_.tick(cycle_); });
-    reportingFailures(errorBox_, [&] { followRunState(); });
-    machineView_->refreshNow();
-}
-
-void RunWindowWidget::stepBack() {
-    reportingFailures(errorBox_, [&] {
-        history_.stepBack(cycle_);
-        followRunState();
-    });
-    machineView_->refreshNow();
+    session_.open(std::move(linesToRun_));
 }
 
 MachineView::Contents RunWindowWidget::machineContents() const {
-    return {watch_.snapshot(machine_, cycle_, MachineView::kListRows, MachineView::kListRows),
-            paceCaption(pace_), paused_};
+    return {session_.machineSnapshot(MachineView::kListRows, MachineView::kListRows),
+            QString::fromStdString(zuro::paceCaption(session_.pace())), session_.paused()};
 }
 
 bool RunWindowWidget::runKey(const QKeyEvent& event) {
@@ -256,11 +144,13 @@ bool RunWindowWidget::runKey(const QKeyEvent& event) {
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
     if (modifiers & ~Qt::ShiftModifier)
         return false;
-    // F2 types nothing, so it works also in the answer field.
+    // F2 and Escape type nothing, so they work also in the answer field.
     if (event.key() == Qt::Key_F2) {
         machineView_->toggle();
         return true;
     }
+    if (event.key() == Qt::Key_Escape)
+        return session_.press(zuro::LearnerKey::Close);
     if (answerField_->hasFocus())
         return false;
     // "+" is a shifted key on most layouts.
@@ -268,26 +158,15 @@ bool RunWindowWidget::runKey(const QKeyEvent& event) {
     switch (event.key()) {
     case Qt::Key_Plus:
     case Qt::Key_Equal:
-        choosePace(pace_.faster());
-        return true;
+        return session_.press(zuro::LearnerKey::Faster);
     case Qt::Key_Minus:
-        choosePace(pace_.slower());
-        return true;
+        return session_.press(zuro::LearnerKey::Slower);
     case Qt::Key_Space:
-        if (shifted)
-            return false;
-        togglePause();
-        return true;
+        return !shifted && session_.press(zuro::LearnerKey::Pause);
     case Qt::Key_Right:
-        if (shifted || !paused_)
-            return false;
-        stepForward();
-        return true;
+        return !shifted && session_.press(zuro::LearnerKey::StepForward);
     case Qt::Key_Left:
-        if (shifted || !paused_)
-            return false;
-        stepBack();
-        return true;
+        return !shifted && session_.press(zuro::LearnerKey::StepBack);
     default:
         return false;
     }
@@ -305,15 +184,10 @@ bool RunWindowWidget::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void RunWindowWidget::outputClicked() {
-    close();
-}
-
 void RunWindowWidget::closeEvent(QCloseEvent* event) {
     // The machine view may hold the activation, and it closes with the window.
     closedWhileActive_ = isActiveWindow() || machineView_->isActiveWindow();
-    cycle_.stop();
-    stepTimer_->stop();
+    session_.closed();
     event->accept();
 }
 
@@ -330,10 +204,12 @@ void RunWindowWidget::hideEvent(QHideEvent* event) {
 
 void RunWindowWidget::appendLine(std::string_view line) {
     outputArea_->appendLine(decodeCp1251(line));
+    outputChanged_ = true;
 }
 
 void RunWindowWidget::clearOutput() {
     outputArea_->clearLines();
+    outputChanged_ = true;
 }
 
 void RunWindowWidget::showInput(std::string_view prompt) {
@@ -367,6 +243,7 @@ std::vector<std::string> RunWindowWidget::outputLines() const {
 
 void RunWindowWidget::removeLastLine() {
     outputArea_->removeLastLine();
+    outputChanged_ = true;
 }
 
 void RunWindowWidget::restoreOutput(std::vector<std::string> lines) {
@@ -375,8 +252,38 @@ void RunWindowWidget::restoreOutput(std::vector<std::string> lines) {
     for (const std::string& line : lines)
         decoded.append(decodeCp1251(line));
     outputArea_->setLines(decoded);
+    outputChanged_ = true;
 }
 
 std::string RunWindowWidget::inputPrompt() const {
     return encodeCp1251(inputPanel_->caption());
+}
+
+void RunWindowWidget::runClock(bool running) {
+    if (!running) {
+        stepTimer_->stop();
+        return;
+    }
+    stepTimer_->start();
+    if (!stepTimer_->isActive())
+        errorBox_.report(zuro::ZuroError("Not enough timers available"));
+}
+
+void RunWindowWidget::showNote(std::string_view text) {
+    cornerNote_->setNote(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void RunWindowWidget::reportFailure(const std::exception& failure) {
+    errorBox_.report(failure);
+    session_.failureClosed();
+}
+
+void RunWindowWidget::runChanged(bool atOnce) {
+    // What the output area shows, the machine view shows of the same moment.
+    if (atOnce || outputChanged_) {
+        outputChanged_ = false;
+        machineView_->refreshNow();
+    } else {
+        machineView_->markChanged();
+    }
 }

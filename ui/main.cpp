@@ -6,6 +6,7 @@
 #include "StartOptions.h"
 #include "StartUp.h"
 
+#include "exit_status.h"
 #include "machine.h"
 
 #include <QApplication>
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
     if (!options.error.isEmpty()) {
         std::fprintf(stderr, "zuro: %s\nUsage: zuro [--pace N] [FILE]\n",
                      qPrintable(options.error));
-        return 2;
+        return zuro::exitCode(zuro::ExitStatus::Usage);
     }
 
     // Created zeroed and kept from run to run, so cells carry over between runs.

@@ -41,7 +41,8 @@ void whileRunning(RunWindowWidget& window, const std::function<void()>& inside) 
         if (window.isVisible())
             window.close();
     });
-    window.showModal();
+    // The editor owns the run window; the run is of its lines, as "ЗАПУСК" asks for it.
+    window.showModal(static_cast<const EditorWindow*>(window.parentWidget())->editorLines());
 }
 
 // Lets the run go on in an event loop of its own (QTest::qWait sleeps between its rounds).

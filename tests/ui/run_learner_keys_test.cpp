@@ -65,18 +65,17 @@ class RunLearnerKeysTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { app_ = std::make_unique<Windows>(errorBox_); }
-    void cleanupTestCase() { app_.reset(); }
+    // Fresh windows for each test: a panel left shown by a window closed while it asked
+    // stays into the next run.
     void init() {
         errorBox_.texts.clear();
         errorBox_.whileOpen = nullptr;
-        app_->runWindow.setPace(zuro::Pace::standard());
-        // A panel left shown by a window closed while it asked stays into the next run.
-        app_->runWindow.hideInput();
+        app_ = std::make_unique<Windows>(errorBox_);
         // Offscreen, a hidden window can stay the active one.
         app_->editor.activateWindow();
         QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == &app_->editor; }));
     }
+    void cleanup() { app_.reset(); }
 
     void paceKeysClimbAndDescendTheLadder_data() {
         QTest::addColumn<int>("key");
@@ -113,6 +112,7 @@ private slots:
     void paceReachesTheFastestShowsItForASecondAndHoldsToTheNextRun() {
         app_->setProgram({"НОН", "ВВХ 1"});
         QVERIFY(app_->whileRunning([&] {
+            QVERIFY(app_->waitForState(zuro::RunState::Running));
             for (int i = 0; i < 8; ++i)
                 QTest::keyClick(app_->run.outputArea, Qt::Key_Plus);
             QVERIFY(app_->runWindow.pace().unlimited());
@@ -368,7 +368,8 @@ private slots:
     }
 
     // A tick stays one tick at the fastest pace: each failing step opens its box, nothing
-    // is performed while it is open, and a click on the output closes the window at once.
+    // is performed while it is open, the run waits, paused, after it until Space, and a
+    // click on the output closes the window at once.
     void theFastestPaceKeepsBoxesAndTheCloseClick() {
         app_->setProgram({"ПРИ 1", "ПЕР 10", "ДЕЛ 0", "ВВХ 3"});
         app_->runWindow.setPace(zuro::Pace::fastest());
@@ -381,9 +382,14 @@ private slots:
             movedBehindABox |= app_->machine.lineCounter() != counter;
         };
         QVERIFY(app_->whileRunning([&] {
-            QVERIFY(QTest::qWaitFor([&] { return accumulatorAtBox.size() >= 5; }));
-            errorBox_.whileOpen = nullptr;
-            QVERIFY(QTest::qWaitFor([&] { return app_->machine.AKK > 100; }));
+            for (int box = 1; box <= 5; ++box) {
+                QVERIFY(QTest::qWaitFor([&] { return accumulatorAtBox.size() == box; }));
+                QVERIFY(app_->runWindow.paused());
+                QTest::qWait(5);
+                QCOMPARE(accumulatorAtBox.size(), box);
+                QTest::keyClick(app_->run.outputArea, Qt::Key_Space);
+            }
+            QVERIFY(QTest::qWaitFor([&] { return accumulatorAtBox.size() == 6; }));
             app_->clickOutput();
             QVERIFY(!app_->runWindow.isVisible());
             const int closedAt = app_->machine.AKK;

@@ -19,14 +19,13 @@ class RunProgramTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { app_ = std::make_unique<Windows>(errorBox_); }
-    void cleanupTestCase() { app_.reset(); }
+    // Fresh windows for each test: a panel left shown stays into the next run.
     void init() {
         errorBox_.texts.clear();
         errorBox_.whileOpen = nullptr;
-        app_->runWindow.hideInput();
-        app_->runWindow.setEntryText("");
+        app_ = std::make_unique<Windows>(errorBox_);
     }
+    void cleanup() { app_.reset(); }
 
     // Typed into the editor, run with "ЗАПУСК", read and closed with a click; the editor
     // then takes the keyboard again.
@@ -150,8 +149,9 @@ private slots:
         }));
     }
 
-    // While an error box is open no tick is performed, and the run resumes when it closes:
-    // after a failed step, and after a rejected answer, which has turned the timer on.
+    // While an error box is open no tick is performed. After a failed
+    // step the run stays paused once the box closes, and Space goes on; after a rejected
+    // answer it goes on at once, with the panel shown.
     void errorBoxPausesTheRun_data() {
         QTest::addColumn<QStringList>("program");
         QTest::addColumn<QString>("answer");
@@ -165,7 +165,6 @@ private slots:
         QFETCH(QString, answer);
         app_->setProgram(program);
         int boxes = 0;
-        bool timerOn = true;
         QList<int> changedWhileOpen;
         QList<int> accumulatorAtBox;
         errorBox_.whileOpen = [&] {
@@ -178,9 +177,6 @@ private slots:
             accumulatorAtBox.append(before);
             changedWhileOpen.append(app_->machine.AKK != before ||
                                     app_->machine.lineCounter() != counter);
-            timerOn = timerOn && app_->timerRunning();
-            if (boxes == 3)
-                app_->runWindow.close();
         };
         QVERIFY(app_->whileRunFromEditor([&] {
             if (!answer.isNull()) {
@@ -191,13 +187,19 @@ private slots:
                 app_->runWindow.close();
                 return;
             }
-            QVERIFY(QTest::qWaitFor([&] { return boxes == 3; }));
+            for (int box = 1; box <= 3; ++box) {
+                QVERIFY(QTest::qWaitFor([&] { return boxes == box; }));
+                QVERIFY(app_->runWindow.paused());
+                QVERIFY(!app_->timerRunning());
+                QTest::keyClick(app_->run.outputArea, Qt::Key_Space);
+            }
+            QVERIFY(QTest::qWaitFor([&] { return boxes == 4; }));
+            app_->runWindow.close();
         }));
         QCOMPARE(changedWhileOpen, QList<int>(changedWhileOpen.size(), false));
-        QVERIFY(timerOn);
         if (answer.isNull()) {
-            QCOMPARE(accumulatorAtBox, (QList<int>{1, 2, 3}));
-            QCOMPARE(errorBox_.texts, QStringList(3, QStringLiteral("Division by zero.")));
+            QCOMPARE(accumulatorAtBox, (QList<int>{1, 2, 3, 4}));
+            QCOMPARE(errorBox_.texts, QStringList(4, QStringLiteral("Division by zero.")));
         } else {
             QCOMPARE(boxes, 1);
         }

@@ -81,7 +81,7 @@ struct Windows {
     }
 
     bool whileRunning(const std::function<void()>& inside) {
-        return whileShown([this] { runWindow.showModal(); }, inside);
+        return whileShown([this] { runWindow.showModal(editor.editorLines()); }, inside);
     }
 
     // The same with the window opened by a click on "ЗАПУСК", which returns once the run
