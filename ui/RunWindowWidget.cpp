@@ -14,11 +14,14 @@
 
 #include "error.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
 
 #include <climits>
@@ -67,10 +70,13 @@ RunWindowWidget::RunWindowWidget(QWidget& owner, zuro::Machine& machine, ErrorBo
     answerField_ = new QLineEdit(inputPanel_);
     answerField_->setObjectName(QStringLiteral("Edit1"));
     answerField_->setMaxLength(INT_MAX);
-    // Flat, with a border of one pixel, as the field is drawn on every desktop.
-    answerField_->setStyleSheet(
-        QStringLiteral("QLineEdit { border: 1px solid #7A7A7A; background: white; }"));
-    answerField_->setGeometry(80, 168, 217, 31);
+    // A sunken entry field, bevelled in the palette's shades, in its base and text colours,
+    // so that it reads on a dark theme as on a light one.
+    answerField_->setPalette(QApplication::palette(answerField_));
+    QStyle* sunken = QStyleFactory::create(QStringLiteral("Windows"));
+    sunken->setParent(answerField_);
+    answerField_->setStyle(sunken);
+    answerField_->setGeometry(80, 168, 217, 33);
 
     yesLabel_ = new TextLabel(QStringLiteral("ДА"), inputPanel_);
     yesLabel_->setObjectName(QStringLiteral("Label1"));
@@ -108,8 +114,10 @@ void RunWindowWidget::showModal(std::vector<std::string> lines) {
         return;
     linesToRun_ = std::move(lines);
     activationPending_ = true;
-    // Placed before it shows, so that a window manager maps it there.
-    move(runWindowPlace(*parentWidget()));
+    // Placed before it shows, so that a window manager maps it there, and to the exact
+    // screen pixel once it is shown.
+    place_ = runWindowScreenPlace(*parentWidget());
+    move(toToolkitPixels(*this, place_));
     show();
     activateWindow();
     outputArea_->setFocus();
@@ -130,6 +138,7 @@ void RunWindowWidget::activated() {
     if (!activationPending_)
         return;
     activationPending_ = false;
+    moveToScreenPlace(*this, place_);
     session_.open(std::move(linesToRun_));
 }
 

@@ -6,6 +6,7 @@
 #include "run_pace.h"
 
 #include <QElapsedTimer>
+#include <QPoint>
 #include <QWidget>
 
 #include <string>
@@ -93,6 +94,7 @@ private:
     QElapsedTimer clock_; // the session's time; started before the session reads it
     zuro::LearnerSession session_;
     std::vector<std::string> linesToRun_;
+    QPoint place_;                    // in screen pixels
     QEventLoop* modalLoop_ = nullptr; // the loop showModal() runs while the window is shown
     bool activationPending_ = false;  // shown, and the run of this showing not started yet
     bool closedWhileActive_ = false;  // the user closed it, so the owner becomes active

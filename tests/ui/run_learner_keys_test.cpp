@@ -272,7 +272,63 @@ private slots:
             QCOMPARE(app_->output(), QStringList());
             QTest::keyClick(app_->run.outputArea, Qt::Key_Left);
             QCOMPARE(app_->output(), full);
+            QVERIFY2(app_->run.outputArea->textCursor().atEnd(),
+                     "the caret stands at the end, as after the appends");
         }));
+    }
+
+    // The keys show in the corner the first time the window opens, and not again; Left
+    // with nothing to take back says why there.
+    void theCornerNoteShowsTheKeysOnceAndWhyNoStepBack() {
+        app_->setProgram({"ПРИ 1", "ВВХ 1"});
+        QVERIFY(app_->whileRunning([&] {
+            QVERIFY(app_->waitForState(zuro::RunState::Running));
+            QVERIFY(app_->run.cornerNote->isVisible());
+            QCOMPARE(app_->run.cornerNote->text().toStdString(), zuro::LearnerSession::kKeysNote);
+        }));
+        QVERIFY(app_->whileRunning([&] {
+            QVERIFY(app_->waitForState(zuro::RunState::Running));
+            QVERIFY(!app_->run.cornerNote->isVisible());
+            QTest::keyClick(app_->run.outputArea, Qt::Key_Space);
+            app_->runWindow.setPace(pace("1"));
+            QTest::keyClick(app_->run.outputArea, Qt::Key_Left);
+            while (app_->runWindow.steps() > 0)
+                QTest::keyClick(app_->run.outputArea, Qt::Key_Left);
+            QTest::keyClick(app_->run.outputArea, Qt::Key_Left);
+            QCOMPARE(app_->run.cornerNote->text().toStdString(),
+                     zuro::LearnerSession::kNothingDoneNote);
+        }));
+    }
+
+    // At every timer event the machine view's accumulator is the one the output area's
+    // last number shows or newer: never a printed number behind.
+    void theMachineViewShowsTheMomentTheOutputShows() {
+        app_->editor.move(0, kEditorDesignPlace.y());
+        app_->setProgram({"ПРИ 1", "ВЫВ", "ВВХ 2"});
+        app_->runWindow.setPace(pace("125"));
+        QLabel* accumulator = app_->run.machineView->findChild<QLabel*>("Accumulator");
+        QVERIFY(accumulator);
+        int behind = 0;
+        int compared = 0;
+        const QMetaObject::Connection watch =
+            connect(app_->run.stepTimer, &QTimer::timeout, this, [&] {
+                const QStringList output = app_->output();
+                if (!app_->run.machineView->isVisible() || output.isEmpty())
+                    return;
+                const int shown = accumulator->text().section(u' ', -1).toInt();
+                ++compared;
+                if (shown < output.last().toInt())
+                    ++behind;
+            });
+        QVERIFY(app_->whileRunning([&] {
+            QVERIFY(app_->waitForState(zuro::RunState::Running));
+            QTest::keyClick(app_->run.outputArea, Qt::Key_F2);
+            QVERIFY(QTest::qWaitForWindowExposed(app_->run.machineView));
+            QTest::qWait(1000);
+        }));
+        disconnect(watch);
+        QVERIFY(compared > 100);
+        QCOMPARE(behind, 0);
     }
 
     void anAnswerIsNeverTakenBack() {

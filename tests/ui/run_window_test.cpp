@@ -95,7 +95,7 @@ private slots:
         row("frame left", run.frameLeft, "Shape4", {0, 0, 9, 329});
         row("output area", run.outputArea, "Memo1", {8, 8, 385, 313});
         row("input panel", run.inputPanel, "Panel1", {8, 8, 385, 313});
-        row("answer field", run.answerField, "Edit1", {80, 168, 217, 31});
+        row("answer field", run.answerField, "Edit1", {80, 168, 217, 33});
         row("yes", run.yesLabel, "Label1", {QPoint(176, 208), run.yesLabel->sizeHint()});
     }
     void layout() {
