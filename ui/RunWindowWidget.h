@@ -47,7 +47,6 @@ public:
     // and returns once the window has been closed.
     void showModal(std::vector<std::string> lines);
 
-    const zuro::LearnerSession& session() const { return session_; }
     zuro::RunState runState() const { return session_.state(); }
     bool ticksDue() const { return zuro::ticksDue(session_.state()); }
 

@@ -6,8 +6,8 @@
 #                   of the screen, where it stays on the screen.
 #   monitors        two monitors side by side on one screen: with the editor on the smaller
 #                   right one, "МАШИНА" stands on that monitor, clear of the run window.
-#   minimise        a minimise request on "МАШИНА" leaves every window on the screen, and
-#                   F2 then hides the view.
+#   minimise[_gtk3] a minimise request on "МАШИНА" leaves every window on the screen, and
+#                   F2 then hides the view; also with GTK's platform theme.
 source "$(dirname "$0")/lib.sh"
 
 mode=${1:-places}
@@ -94,10 +94,14 @@ monitors)
     wait_until 5 "the run window to keep the focus" has_focus "$run"
     close_run
     ;;
-minimise)
+minimise | minimise_gtk3)
     start_x
     start_openbox
-    start_zuro
+    if [ "$mode" = minimise_gtk3 ]; then
+        start_zuro QT_QPA_PLATFORMTHEME=gtk3
+    else
+        start_zuro
+    fi
     await_editor
     type_program "ПРИ 1" "ВВХ 1"
     start_f5
