@@ -423,6 +423,25 @@ private slots:
         QVERIFY(!view->isVisible());
     }
 
+    // With no room on either side, the view goes where the screen has most room and is
+    // made to fit there: never over the run window, never off the screen.
+    void machineViewNeverCoversTheRunWindow() {
+        const QRect screen = app_->editor.screen()->availableGeometry();
+        app_->editor.move(screen.center().x() - 250, screen.center().y() - 100);
+        app_->setProgram({"НОН", "ВВХ 1"});
+        MachineView* view = app_->run.machineView;
+        QVERIFY(app_->whileRunning([&] {
+            QVERIFY(app_->waitForState(zuro::RunState::Running));
+            const QRect run = app_->runWindow.frameGeometry();
+            QVERIFY(run.left() - screen.left() < 8 + 320);
+            QVERIFY(screen.right() - run.right() < 8 + 320);
+            QTest::keyClick(app_->run.outputArea, Qt::Key_F2);
+            QVERIFY(view->isVisible());
+            QVERIFY(!view->frameGeometry().intersects(run));
+            QVERIFY(screen.contains(view->frameGeometry()));
+        }));
+    }
+
     // A tick stays one tick at the fastest pace: each failing step opens its box, nothing
     // is performed while it is open, the run waits, paused, after it until Space, and a
     // click on the output closes the window at once.
