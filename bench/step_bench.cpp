@@ -56,12 +56,11 @@ void runTicks(benchmark::State& state, const std::vector<std::string>& program) 
     auto machine = std::make_unique<Machine>();
     NullWindow window(program);
     RunCycle cycle(*machine, window, [] { return 12345u; });
-    cycle.runStart();
+    cycle.runStart(window.editor);
     int64_t steps = 0;
     for (auto _ : state) {
         if (cycle.tick() == TickResult::Ended) {
             machine->lineCounter() = 0;
-            window.setTimerEnabled(true);
             continue;
         }
         ++steps;

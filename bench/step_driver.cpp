@@ -45,12 +45,10 @@ int main(int argc, char** argv) {
     auto machine = std::make_unique<Machine>();
     NullWindow window(program(argc > 2 ? argv[2] : "loop"));
     RunCycle cycle(*machine, window, [] { return 1u; });
-    cycle.runStart();
+    cycle.runStart(window.editor);
     for (long i = 0; i < ticks; ++i) {
-        if (cycle.tick() == TickResult::Ended) { // the straight program: start it over
+        if (cycle.tick() == TickResult::Ended) // the straight program: start it over
             machine->lineCounter() = 0;
-            window.setTimerEnabled(true);
-        }
     }
     std::printf("%ld ticks, AKK=%d\n", ticks, machine->AKK);
     return 0;

@@ -34,8 +34,6 @@ constexpr std::size_t kLinesKeptBeyondExpected = 100;
 // The output area as the learner would see it at the end, the end message left out.
 class CaseWindow : public HeadlessWindow {
 public:
-    using HeadlessWindow::HeadlessWindow;
-
     void appendLine(std::string_view line) override { outputArea_.emplace_back(line); }
     void clearOutput() override { outputArea_.clear(); }
     void appendEndMessage() override {}
@@ -139,7 +137,7 @@ std::optional<Difference> firstDifference(const std::vector<std::string>& expect
 CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
                    const TaskCase& taskCase) {
     makeFresh(machine);
-    CaseWindow window(program);
+    CaseWindow window;
     RunCycle cycle(machine, window, [seed = taskCase.seed] { return seed; });
     cycle.setStepLimit(taskCase.steps);
 
@@ -160,7 +158,7 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
     };
     std::size_t answered = 0;
 
-    cycle.runStart();
+    cycle.runStart(program);
     bool running = true;
     while (running) {
         switch (cycle.state()) {
@@ -171,13 +169,13 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
                     const TickResult tick = cycle.tick();
                     if (tick == TickResult::Limited)
                         stoppedBy = CaseStatus::Steps;
-                    if (tick != TickResult::Stepped || !window.timerEnabled())
+                    if (tick != TickResult::Stepped || !cycle.ticksDue())
                         break;
                 }
             } catch (const ZuroError& error) {
                 noteFailure(error);
             }
-            if (window.timerEnabled() && elapsed() >= taskCase.seconds) {
+            if (cycle.ticksDue() && elapsed() >= taskCase.seconds) {
                 cycle.stop();
                 stoppedBy = CaseStatus::Time;
             }

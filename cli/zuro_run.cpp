@@ -214,13 +214,14 @@ private:
     }
 
     int runFile(const std::string& file) {
+        std::vector<std::string> program;
         try {
-            window_.setProgram(programLines(readProgramFile(file)));
+            program = programLines(readProgramFile(file));
         } catch (const ZuroError& error) {
             std::cerr << "zuro-run: " << errorBoxText(error.message()) << '\n';
             return kUsage;
         }
-        cycle_.runStart();
+        cycle_.runStart(std::move(program));
         const int status = drive(file);
         if (options_.final)
             window_.printOutputArea();
@@ -244,7 +245,7 @@ private:
                     TickResult result;
                     do
                         result = cycle_.tick();
-                    while (result == TickResult::Stepped && window_.timerEnabled());
+                    while (result == TickResult::Stepped && cycle_.ticksDue());
                     if (result == TickResult::Limited)
                         return kStepLimit;
                 } catch (const ZuroError& error) {

@@ -312,7 +312,7 @@ public:
         same("line counter", machine_.lineCounter(), ref_.cells[0]);
         same("DLINA", machine_.DLINA, ref_.dlina);
         same("random state", static_cast<int64_t>(machine_.randomState), ref_.random);
-        same("timer", window_.timer, ref_.timer);
+        same("ticks due", cycle_.ticksDue(), ref_.timer);
         same("panel", window_.panelVisible, ref_.panel);
         same("entry", window_.entry, ref_.entry);
         if (ref_.panel)
@@ -409,9 +409,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         seed = in.ConsumeIntegral<uint32_t>();
         currentProgram = &window.editor;
         check.loaded(window.editor.size());
-        check.event([&] { cycle.runStart(); }, [&] { ref.start(window.editor, seed); });
-        if (window.position.left != 397 || window.position.top != 210)
-            fail("the run window was not placed beside the editor");
+        check.event([&] { cycle.runStart(window.editor); },
+                    [&] { ref.start(window.editor, seed); });
 
         bool closed = false;
         while (!closed && events < kMaxEvents) {

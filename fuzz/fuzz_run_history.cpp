@@ -1,7 +1,7 @@
 // Random programs run tick by tick through the run history, with steps back, answers and
 // new runs in between. Every step back must bring back exactly what the run was before the
 // tick it takes back: the machine (every cell included), the output, the input panel, the
-// timer, the cycle's steps and end, and the watch's tallies; and a step back past an
+// cycle's steps and state, and the watch's tallies; and a step back past an
 // answer or a run start must find nothing to take back.
 
 #include "commands.h"
@@ -65,12 +65,12 @@ public:
         const int lines = in_.ConsumeIntegralInRange(0, 12);
         for (int i = 0; i < lines; ++i)
             window_.editor.push_back(randomLine(in_));
-        history_.runStart(cycle_);
+        history_.runStart(cycle_, window_.editor);
         pictures_.clear();
     }
 
     void tick() {
-        if (!window_.timer)
+        if (!cycle_.ticksDue())
             return;
         pictures_.push_back(picture());
         try {

@@ -82,7 +82,6 @@ inline void perform(Command command, Machine& m, RunWindow& window, SubStepFunct
         break;
     case Command::VVD:
         window.showInput(m.TEKST(c, 5));
-        window.setTimerEnabled(false);
         break;
     case Command::ESL:
         if (m.ZNACH(c) == m.AKK) {

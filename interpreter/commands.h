@@ -29,7 +29,7 @@ enum class Command : uint8_t {
     OChT, // ОЧТ  AKK := 0
     OChS, // ОЧС  clear the output area
     VYV,  // ВЫВ  append AKK in decimal
-    VVD,  // ВВД  show the input panel with the text as prompt, timer off
+    VVD,  // ВВД  show the input panel with the text as prompt, wait for the answer
     ESL,  // ЕСЛ  conditional: skip one line when value = AKK, else run the next line now
 };
 

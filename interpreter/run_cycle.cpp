@@ -17,20 +17,15 @@ uint32_t clockSeed() {
 RunCycle::RunCycle(Machine& machine, RunWindow& window, std::function<uint32_t()> seedSource)
     : machine_(machine), window_(window), seedSource_(std::move(seedSource)) {}
 
-void RunCycle::runStart() {
-    started_ = true;
-    ended_ = false;
+void RunCycle::runStart(std::vector<std::string> lines) {
     steps_ = 0;
-    const ScreenPoint editor = window_.editorPosition();
-    window_.moveTo({editor.left + 50, editor.top - 50});
     window_.clearOutput();
-    window_.setTimerEnabled(true);
+    resume();
     machine_.AKK = 0;
     machine_.lineCounter() = 0;
 
     // The editor's N lines and one empty line go to store lines 1 to N+1; what does not fit
     // into the store is not loaded, and reads as empty lines.
-    std::vector<std::string> lines = window_.editorLines();
     const auto count = static_cast<int32_t>(
         std::min<std::size_t>(lines.size(), static_cast<std::size_t>(INT32_MAX - 1)));
     const int32_t loaded = std::min(count, kStoreLines);
@@ -46,8 +41,7 @@ void RunCycle::runStart() {
 TickResult RunCycle::tick() {
     int32_t& counter = machine_.lineCounter();
     if (counter >= machine_.DLINA - 1) {
-        window_.setTimerEnabled(false);
-        ended_ = true;
+        state_ = panelShown_ ? RunState::EndedPanelShown : RunState::Ended;
         window_.appendEndMessage();
         return TickResult::Ended;
     }
@@ -60,33 +54,29 @@ TickResult RunCycle::tick() {
     stepLine_ = counter;
     if (beforeStep_)
         beforeStep_();
-    KOMMAND(machine_, window_);
+    KOMMAND(machine_, stepWindow_);
     return TickResult::Stepped;
 }
 
 void RunCycle::inputAnswer() {
-    window_.setTimerEnabled(true);
+    resume();
     if (window_.entryText().empty())
         window_.setEntryText("0");
     machine_.AKK = textToInteger(window_.entryText());
     window_.setEntryText("");
     window_.hideInput();
+    panelShown_ = false;
+    resume();
 }
 
 void RunCycle::stop() {
-    window_.setTimerEnabled(false);
-    started_ = false;
+    state_ = RunState::NotRunning;
 }
 
-RunState RunCycle::state() const {
-    const bool panel = window_.inputVisible();
-    if (window_.timerEnabled())
-        return panel ? RunState::RunningPanelShown : RunState::Running;
-    if (!started_)
-        return RunState::NotRunning;
-    if (ended_)
-        return panel ? RunState::EndedPanelShown : RunState::Ended;
-    return panel ? RunState::WaitingForInput : RunState::NotRunning;
+void RunCycle::StepWindow::showInput(std::string_view prompt) {
+    cycle_.window_.showInput(prompt);
+    cycle_.panelShown_ = true;
+    cycle_.state_ = RunState::WaitingForInput;
 }
 
 } // namespace zuro

@@ -1,29 +1,38 @@
 #pragma once
 
+#include "run_window.h"
+
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace zuro {
 
-class RunWindow;
 struct Machine;
 
-// The states a run passes through, read off the timer, the input panel and whether this
-// run has reached its end.
+// The states a run passes through. Ticks are due in the two running states; a view runs
+// its timer exactly then, and shows the input panel in the states that name it.
 enum class RunState {
     NotRunning,        // before the first start, or stopped by closing the window
-    Running,           // timer on, panel hidden
-    WaitingForInput,   // timer off, panel shown with the prompt
-    RunningPanelShown, // timer on, panel still shown after a rejected answer
-    Ended,             // end message appended, timer off
+    Running,           // ticks due, panel hidden
+    WaitingForInput,   // no ticks, panel shown with the prompt
+    RunningPanelShown, // ticks due, panel still shown after a rejected answer
+    Ended,             // end message appended, no ticks
     EndedPanelShown,   // the end reached while the panel was shown
 };
+
+// Whether ticks are due in this state: the view's timer runs.
+constexpr bool ticksDue(RunState state) {
+    return state == RunState::Running || state == RunState::RunningPanelShown;
+}
 
 // What one tick did.
 enum class TickResult {
     Stepped, // performed a step
-    Ended,   // found the counter at the end: the end message is appended, the timer off
+    Ended,   // found the counter at the end: the end message is appended, no more ticks
     Limited, // the step limit stopped the run
 };
 
@@ -31,19 +40,21 @@ enum class TickResult {
 uint32_t clockSeed();
 
 // Drives a program from the run window's events: the run start on activation, one tick
-// per timer message, the answer from "ДА", the stop when the window closes. Failures
-// propagate to the caller, whose error box reports them; the run is not stopped by them.
+// per timer message, the answer from "ДА", the stop when the window closes. It holds the
+// run's state; the window only shows what it is told. Failures propagate to the caller,
+// whose error box reports them; the run is not stopped by them.
 class RunCycle {
 public:
     RunCycle(Machine& machine, RunWindow& window, std::function<uint32_t()> seedSource = clockSeed);
 
-    // Places the window, clears the output, loads the editor's lines, resets AKK and the
-    // counter and seeds the generator.
-    void runStart();
+    // Clears the output, starts the ticks, loads the editor's lines as it displays them
+    // (wrapped parts counted as lines of their own), resets AKK and the counter and seeds
+    // the generator. The input panel stays as it was.
+    void runStart(std::vector<std::string> lines);
 
-    // One timer tick, while the timer is on: moves the counter to the next line and performs
-    // the step there, or, at the end, turns the timer off and appends the end message. A
-    // failing step throws, and the next tick goes on with the next line.
+    // One tick, while ticks are due: moves the counter to the next line and performs the
+    // step there, or, at the end, stops the ticks and appends the end message. A failing
+    // step throws, and the next tick goes on with the next line.
     TickResult tick();
 
     // At most `limit` steps a run; the tick that would perform one more stops the run.
@@ -61,33 +72,61 @@ public:
     struct Progress {
         uint64_t steps = 0;
         int32_t stepLine = 0;
-        bool ended = false;
+        RunState state = RunState::NotRunning;
+        bool panelShown = false;
     };
-    Progress progress() const { return {steps_, stepLine_, ended_}; }
+    Progress progress() const { return {steps_, stepLine_, state_, panelShown_}; }
     void restore(const Progress& progress) {
         steps_ = progress.steps;
         stepLine_ = progress.stepLine;
-        ended_ = progress.ended;
+        state_ = progress.state;
+        panelShown_ = progress.panelShown;
     }
 
-    // The click on "ДА": the entry field's number (0 when empty) becomes AKK.
+    // The click on "ДА": the ticks start again, and the entry field's number (0 when empty)
+    // becomes AKK and hides the panel. A rejected entry leaves the panel shown while the
+    // ticks go on.
     void inputAnswer();
 
     // The window is closing: a click on the output area or the system's close key.
     void stop();
 
-    RunState state() const;
+    RunState state() const { return state_; }
+    bool ticksDue() const { return zuro::ticksDue(state_); }
+    // The input panel is shown; also after a stop, when it stays into the next run.
+    bool panelShown() const { return panelShown_; }
 
 private:
+    // The window the step works on: passes every operation on, and turns an input request
+    // into the state that waits for the answer.
+    class StepWindow final : public RunWindow {
+    public:
+        explicit StepWindow(RunCycle& cycle) : cycle_(cycle) {}
+        void appendLine(std::string_view line) override { cycle_.window_.appendLine(line); }
+        void clearOutput() override { cycle_.window_.clearOutput(); }
+        void appendEndMessage() override { cycle_.window_.appendEndMessage(); }
+        void showInput(std::string_view prompt) override;
+        void hideInput() override { cycle_.window_.hideInput(); }
+        std::string entryText() const override { return cycle_.window_.entryText(); }
+        void setEntryText(std::string_view text) override { cycle_.window_.setEntryText(text); }
+
+    private:
+        RunCycle& cycle_;
+    };
+
+    // Ticks are due, with the panel as it is.
+    void resume() { state_ = panelShown_ ? RunState::RunningPanelShown : RunState::Running; }
+
     Machine& machine_;
     RunWindow& window_;
+    StepWindow stepWindow_{*this};
     std::function<uint32_t()> seedSource_;
     std::function<void()> beforeStep_;
     uint64_t stepLimit_ = UINT64_MAX;
     uint64_t steps_ = 0;
     int32_t stepLine_ = 0;
-    bool started_ = false;
-    bool ended_ = false;
+    RunState state_ = RunState::NotRunning;
+    bool panelShown_ = false;
 };
 
 } // namespace zuro

@@ -16,17 +16,17 @@ RunHistory::~RunHistory() {
         machine_.watcher = nullptr;
 }
 
-void RunHistory::runStart(RunCycle& cycle) {
+void RunHistory::runStart(RunCycle& cycle, std::vector<std::string> lines) {
     forget();
     watch_.reset();
-    cycle.runStart();
+    cycle.runStart(std::move(lines));
 }
 
 TickResult RunHistory::tick(RunCycle& cycle) {
     if (ticks_.size() == kTicksKept)
         dropOldest();
-    ticks_.push_back({machine_.AKK, machine_.lineCounter(), machine_.randomState,
-                      window_.timerEnabled(), false, cycle.progress()});
+    ticks_.push_back(
+        {machine_.AKK, machine_.lineCounter(), machine_.randomState, false, cycle.progress()});
     // A failing step throws out of the tick; the recording ends either way.
     struct Recording {
         bool& active;
@@ -51,7 +51,7 @@ bool RunHistory::stepBack(RunCycle& cycle) {
         outputChanges_.pop_back();
     }
     if (tick.inputSaved) {
-        restoreInput(std::move(inputs_.back()));
+        restoreInput(std::move(inputs_.back()), tick.progress.panelShown);
         inputs_.pop_back();
     }
     for (uint32_t i = 0; i < tick.cellWrites; ++i) {
@@ -69,8 +69,6 @@ bool RunHistory::stepBack(RunCycle& cycle) {
     machine_.lineCounter() = tick.counter;
     machine_.randomState = tick.randomState;
     cycle.restore(tick.progress);
-    if (window_.timerEnabled() != tick.timerEnabled)
-        window_.setTimerEnabled(tick.timerEnabled);
     return true;
 }
 
@@ -123,16 +121,16 @@ void RunHistory::noteOutput(bool cleared) {
 void RunHistory::saveInput() {
     if (!recording_ || ticks_.back().inputSaved)
         return;
-    inputs_.push_back({window_.inputVisible(), window_.inputPrompt(), window_.entryText()});
+    inputs_.push_back({window_.inputPrompt(), window_.entryText()});
     ticks_.back().inputSaved = true;
 }
 
-void RunHistory::restoreInput(InputState state) {
+void RunHistory::restoreInput(InputState state, bool visible) {
     window_.setEntryText(state.entry);
     // The caption is set by showing the panel; a panel that was hidden keeps it for its
     // next showing.
     window_.showInput(state.prompt);
-    if (!state.visible)
+    if (!visible)
         window_.hideInput();
 }
 

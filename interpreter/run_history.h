@@ -30,7 +30,7 @@ public:
 
 // The latest ticks of a run, each of which a step back can take back: the accumulator, the
 // cells, the line counter, the generator, the output area, the input panel and its entry,
-// the timer and the end of the run come back as they were before it. A tick keeps only
+// and the run cycle's state come back as they were before it. A tick keeps only
 // what it changed: the lines an «ОЧС» removed, the cells a «ПЕР» wrote, the panel when it
 // showed it. An answer is not a tick and is never taken back: it ends the history.
 class RunHistory final : private StepWatcher {
@@ -47,8 +47,8 @@ public:
     // notes what a tick takes away from the output area and the input panel.
     RunWindow& window() { return journal_; }
 
-    // The run start, with an empty history and watch.
-    void runStart(RunCycle& cycle);
+    // The run start of these lines, with an empty history and watch.
+    void runStart(RunCycle& cycle, std::vector<std::string> lines);
     // One tick of the cycle, recorded; also a failing one.
     TickResult tick(RunCycle& cycle);
     // Takes back the latest recorded tick; false when there is none.
@@ -63,7 +63,6 @@ private:
         int32_t accumulator;
         int32_t counter;
         uint32_t randomState;
-        bool timerEnabled;
         bool inputSaved = false;
         RunCycle::Progress progress;
         uint32_t cellWrites = 0;    // its entries at the end of cellWrites_
@@ -80,7 +79,6 @@ private:
         std::vector<std::string> before; // what the «ОЧС» removed
     };
     struct InputState {
-        bool visible;
         std::string prompt;
         std::string entry;
     };
@@ -94,17 +92,8 @@ private:
         void clearOutput() override;
         void showInput(std::string_view prompt) override;
         void hideInput() override;
-        bool inputVisible() const override { return history_.window_.inputVisible(); }
         std::string entryText() const override { return history_.window_.entryText(); }
         void setEntryText(std::string_view text) override;
-        void setTimerEnabled(bool enabled) override { history_.window_.setTimerEnabled(enabled); }
-        bool timerEnabled() const override { return history_.window_.timerEnabled(); }
-        std::vector<std::string> editorLines() const override {
-            return history_.window_.editorLines();
-        }
-        ScreenPoint editorPosition() const override { return history_.window_.editorPosition(); }
-        void moveTo(ScreenPoint position) override { history_.window_.moveTo(position); }
-        void close() override { history_.window_.close(); }
 
     private:
         RunHistory& history_;
@@ -115,7 +104,7 @@ private:
     void noteOutput(bool cleared);
     void saveInput();
     void dropOldest();
-    void restoreInput(InputState state);
+    void restoreInput(InputState state, bool visible);
 
     Machine& machine_;
     RestorableWindow& window_;

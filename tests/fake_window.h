@@ -1,16 +1,16 @@
 #pragma once
 
 // The one run window of the tests, the fuzzers and the benchmarks: it keeps the output
-// area, the input panel, the entry field and the timer as plain members, and records every
-// operation the machine and the run cycle perform on it, in order, so a test can check
-// both what the window shows and how it got there. A benchmark or the allocation test
+// area, the input panel and the entry field as plain members, and records every operation
+// the machine and the run cycle perform on it, in order, so a test can check both what the
+// window shows and how it got there. It also holds the lines a test runs, as the editor
+// would display them. A benchmark or the allocation test
 // turns the record and the output off, and the window then costs nothing per step.
 
 #include "cp1251.h"
 #include "run_history.h"
 #include "run_window.h"
 
-#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -38,14 +38,14 @@ inline std::vector<std::string> utf8Lines(const std::vector<std::string>& cp1251
     return lines;
 }
 
-class RecordingWindow : public RestorableWindow {
+// On the window interface it is given: RestorableWindow, or one that builds on it.
+template <typename Window> class RecordingWindowOf : public Window {
 public:
-    RecordingWindow() = default;
-    explicit RecordingWindow(std::vector<std::string> program) : editor(std::move(program)) {}
+    RecordingWindowOf() = default;
+    explicit RecordingWindowOf(std::vector<std::string> program) : editor(std::move(program)) {}
 
     // Every operation, in UTF-8: "append TEXT", "end", "clear", "show PROMPT", "hide",
-    // "entry TEXT", "timer on", "timer off", "move LEFT,TOP", "close", and for a step back
-    // "remove" and "restore COUNT".
+    // "entry TEXT", and for a step back "remove" and "restore COUNT".
     std::vector<std::string> events;
     bool recording = true;
 
@@ -53,15 +53,10 @@ public:
     bool keepingOutput = true;       // when false, appended lines are only counted
     std::size_t appendedLines = 0;
 
-    bool panelVisible = false;
-    std::string prompt; // the panel's caption, Windows-1251
-    std::string entry;  // the entry field, Windows-1251
-    bool timer = false;
-    std::vector<std::string> editor; // the editor's displayed lines, Windows-1251
-    ScreenPoint editorAt = kEditorDesignPlace;
-    ScreenPoint position{464, 176};
-    bool closed = false;
-    std::function<void()> onClose; // what the real window's close handler would run
+    bool panelVisible = false;       // as shown and hidden, to compare with the cycle's state
+    std::string prompt;              // the panel's caption, Windows-1251
+    std::string entry;               // the entry field, Windows-1251
+    std::vector<std::string> editor; // the lines to run, Windows-1251
 
     void setEditor(std::initializer_list<std::string_view> utf8) { editor = cpLines(utf8); }
     std::vector<std::string> outputUtf8() const { return utf8Lines(output); }
@@ -87,22 +82,10 @@ public:
         panelVisible = false;
         record("hide");
     }
-    bool inputVisible() const override { return panelVisible; }
     std::string entryText() const override { return entry; }
     void setEntryText(std::string_view text) override {
         entry = text;
         record("entry ", text);
-    }
-    void setTimerEnabled(bool enabled) override {
-        timer = enabled;
-        record(enabled ? "timer on" : "timer off");
-    }
-    bool timerEnabled() const override { return timer; }
-    std::vector<std::string> editorLines() const override { return editor; }
-    ScreenPoint editorPosition() const override { return editorAt; }
-    void moveTo(ScreenPoint to) override {
-        position = to;
-        record("move " + std::to_string(to.left) + "," + std::to_string(to.top));
     }
     std::vector<std::string> outputLines() const override { return output; }
     void removeLastLine() override {
@@ -115,12 +98,6 @@ public:
         output = std::move(lines);
     }
     std::string inputPrompt() const override { return prompt; }
-    void close() override {
-        closed = true;
-        record("close");
-        if (onClose)
-            onClose();
-    }
 
 private:
     void keep(std::string_view line) {
@@ -133,6 +110,8 @@ private:
             events.push_back(std::string(what) + cp1251ToUtf8(cp1251Text));
     }
 };
+
+using RecordingWindow = RecordingWindowOf<RestorableWindow>;
 
 // Neither records nor keeps the output, so it costs a step nothing: for the benchmarks and
 // for counting allocations.

@@ -21,11 +21,6 @@ using Lines = std::vector<std::string>;
 
 class Run : public ::testing::Test {
 protected:
-    Run() {
-        // As the run window does: closing it runs the stop.
-        window.onClose = [this] { cycle.stop(); };
-    }
-
     // One tick; the failure's message, if the step failed.
     std::optional<std::string> tick() {
         try {
@@ -51,9 +46,11 @@ protected:
         return std::nullopt;
     }
 
-    // Ticks while the timer is on, at most `limit` times.
+    void start() { cycle.runStart(window.editor); }
+
+    // Ticks while ticks are due, at most `limit` times.
     void runToEnd(int limit = 100000) {
-        for (int i = 0; window.timer && i < limit; ++i)
+        for (int i = 0; cycle.ticksDue() && i < limit; ++i)
             ASSERT_FALSE(tick());
     }
 
@@ -67,7 +64,7 @@ TEST_F(Run, NotRunningBeforeTheFirstStart) {
     EXPECT_EQ(cycle.state(), RunState::NotRunning);
 }
 
-TEST_F(Run, StartPlacesTheWindowClearsStartsTheTimerAndLoads) {
+TEST_F(Run, StartClearsStartsTheTicksAndLoads) {
     machine->AKK = 5;
     machine->lineCounter() = 9;
     machine->PAMYAT[3] = 4;
@@ -76,9 +73,9 @@ TEST_F(Run, StartPlacesTheWindowClearsStartsTheTimerAndLoads) {
     window.output = {"Memo1"};
     window.setEditor({"ЗАГ 2", "УМН 21", "ВЫВ"});
 
-    cycle.runStart();
+    start();
 
-    EXPECT_EQ(window.events, (Lines{"move 397,210", "clear", "timer on"}));
+    EXPECT_EQ(window.events, Lines{"clear"});
     EXPECT_TRUE(window.output.empty());
     EXPECT_EQ(machine->AKK, 0);
     EXPECT_EQ(machine->lineCounter(), 0);
@@ -94,13 +91,13 @@ TEST_F(Run, StartPlacesTheWindowClearsStartsTheTimerAndLoads) {
 
 TEST_F(Run, TypicalRunPrintsThenEndsWithTheMessage) {
     window.setEditor({"ЗАГ 2", "УМН 21", "ВЫВ"});
-    cycle.runStart();
+    start();
     ticks(3);
     EXPECT_EQ(window.outputUtf8(), Lines{"42"});
     EXPECT_EQ(cycle.state(), RunState::Running);
     window.events.clear();
     ticks(1);
-    EXPECT_EQ(window.events, (Lines{"timer off", "end"}));
+    EXPECT_EQ(window.events, Lines{"end"});
     EXPECT_EQ(window.outputUtf8(), (Lines{"42", kEnd}));
     EXPECT_EQ(cycle.state(), RunState::Ended);
     EXPECT_EQ(machine->lineCounter(), 3);
@@ -108,7 +105,7 @@ TEST_F(Run, TypicalRunPrintsThenEndsWithTheMessage) {
 
 TEST_F(Run, EmptyEditorEndsAtTheFirstTick) {
     machine->PROG[1] = cp("ПСТ stale");
-    cycle.runStart();
+    start();
     EXPECT_EQ(machine->DLINA, 1);
     EXPECT_EQ(machine->PROG[1], "");
     ticks(1);
@@ -119,7 +116,7 @@ TEST_F(Run, EmptyEditorEndsAtTheFirstTick) {
 
 TEST_F(Run, OneEmptyLinePerformsItThenEnds) {
     window.editor = {""};
-    cycle.runStart();
+    start();
     ticks(1);
     EXPECT_EQ(machine->lineCounter(), 1);
     EXPECT_TRUE(window.output.empty());
@@ -130,7 +127,7 @@ TEST_F(Run, OneEmptyLinePerformsItThenEnds) {
 
 TEST_F(Run, OneLineProgram) {
     window.setEditor({"ПСТ Привет"});
-    cycle.runStart();
+    start();
     ticks(1);
     EXPECT_EQ(window.outputUtf8(), Lines{"Привет"});
     ticks(1);
@@ -139,13 +136,13 @@ TEST_F(Run, OneLineProgram) {
 
 TEST_F(Run, AnswerBecomesTheAccumulator) {
     window.setEditor({"ВВД Число?", "ВЫВ"});
-    cycle.runStart();
+    start();
     ticks(1);
     EXPECT_EQ(cycle.state(), RunState::WaitingForInput);
     EXPECT_EQ(window.prompt, cp("Число?"));
     window.events.clear();
     ASSERT_FALSE(answer("42"));
-    EXPECT_EQ(window.events, (Lines{"timer on", "entry ", "hide"}));
+    EXPECT_EQ(window.events, (Lines{"entry ", "hide"}));
     EXPECT_EQ(machine->AKK, 42);
     EXPECT_EQ(window.entry, "");
     EXPECT_EQ(cycle.state(), RunState::Running);
@@ -155,22 +152,22 @@ TEST_F(Run, AnswerBecomesTheAccumulator) {
 
 TEST_F(Run, EmptyAnswerIsZero) {
     window.setEditor({"ЗАГ 5", "ВВД", "ВЫВ"});
-    cycle.runStart();
+    start();
     ticks(2);
     window.events.clear();
     ASSERT_FALSE(answer(""));
-    EXPECT_EQ(window.events, (Lines{"timer on", "entry 0", "entry ", "hide"}));
+    EXPECT_EQ(window.events, (Lines{"entry 0", "entry ", "hide"}));
     EXPECT_EQ(machine->AKK, 0);
     ticks(1);
     EXPECT_EQ(window.outputUtf8(), Lines{"0"});
 }
 
-// A rejected answer leaves the panel up and the timer on; the run goes on behind the panel,
+// A rejected answer leaves the panel up and the ticks due; the run goes on behind the panel,
 // ends with it shown, and every later click on "ДА" lets one more tick append the end
 // message.
 TEST_F(Run, RejectedAnswerKeepsThePanelWhileTheRunGoesOn) {
     window.setEditor({"ЗАГ 5", "ВВД Сколько?", "ВЫВ", "ПСТ после"});
-    cycle.runStart();
+    start();
     ticks(2);
     ASSERT_EQ(cycle.state(), RunState::WaitingForInput);
 
@@ -178,7 +175,7 @@ TEST_F(Run, RejectedAnswerKeepsThePanelWhileTheRunGoesOn) {
     EXPECT_EQ(machine->AKK, 5);
     EXPECT_EQ(window.entry, "abc");
     EXPECT_TRUE(window.panelVisible);
-    EXPECT_TRUE(window.timer);
+    EXPECT_TRUE(cycle.ticksDue());
     EXPECT_EQ(cycle.state(), RunState::RunningPanelShown);
 
     ticks(2);
@@ -201,9 +198,17 @@ TEST_F(Run, RejectedAnswerKeepsThePanelWhileTheRunGoesOn) {
     EXPECT_EQ(window.outputUtf8(), (Lines{"5", "после", kEnd, kEnd, kEnd}));
 }
 
+TEST_F(Run, InputRequestInTheConditionalsSubStepWaits) {
+    window.setEditor({"ЕСЛ 1", "ВВД Q?", "ПСТ no"});
+    start();
+    ticks(1);
+    EXPECT_EQ(cycle.state(), RunState::WaitingForInput);
+    EXPECT_FALSE(cycle.ticksDue());
+}
+
 TEST_F(Run, InputRequestWhileThePanelIsStillShown) {
     window.setEditor({"ВВД A", "ВВД B"});
-    cycle.runStart();
+    start();
     ticks(1);
     ASSERT_TRUE(answer("no"));
     ASSERT_EQ(cycle.state(), RunState::RunningPanelShown);
@@ -214,7 +219,7 @@ TEST_F(Run, InputRequestWhileThePanelIsStillShown) {
 
 TEST_F(Run, FailedStepIsReportedAndTheRunGoesOn) {
     window.setEditor({"ПСТ a", "ДЕЛ 0", "ПСТ b"});
-    cycle.runStart();
+    start();
     ticks(1);
     EXPECT_EQ(tick(), "Division by zero");
     EXPECT_EQ(cycle.state(), RunState::Running);
@@ -224,11 +229,12 @@ TEST_F(Run, FailedStepIsReportedAndTheRunGoesOn) {
 
 TEST_F(Run, ClosingStopsTheRunMidway) {
     window.setEditor({"ПСТ a", "ПСТ b", "ПСТ c"});
-    cycle.runStart();
+    start();
     ticks(1);
     window.events.clear();
-    window.close();
-    EXPECT_EQ(window.events, (Lines{"close", "timer off"}));
+    cycle.stop();
+    EXPECT_TRUE(window.events.empty());
+    EXPECT_FALSE(cycle.ticksDue());
     EXPECT_EQ(cycle.state(), RunState::NotRunning);
 }
 
@@ -240,7 +246,7 @@ TEST_F(Run, StepsAreCountedTracedAndLimited) {
     std::vector<int32_t> traced;
     cycle.setBeforeStep([&] { traced.push_back(machine->lineCounter()); });
     cycle.setStepLimit(3);
-    cycle.runStart();
+    start();
     EXPECT_EQ(cycle.tick(), TickResult::Stepped);
     EXPECT_EQ(cycle.tick(), TickResult::Stepped);
     EXPECT_EQ(cycle.stepLine(), 2) << "the line the step started on, not where it jumped";
@@ -251,7 +257,7 @@ TEST_F(Run, StepsAreCountedTracedAndLimited) {
     EXPECT_EQ(window.outputUtf8(), (Lines{"a", "a", "a"}));
     EXPECT_EQ(cycle.state(), RunState::NotRunning);
 
-    cycle.runStart();
+    start();
     EXPECT_EQ(cycle.steps(), 0u) << "a run start counts afresh";
     ticks(3);
     EXPECT_EQ(cycle.tick(), TickResult::Limited);
@@ -259,7 +265,7 @@ TEST_F(Run, StepsAreCountedTracedAndLimited) {
 
 TEST_F(Run, TheTickAtTheEndSaysSo) {
     window.setEditor({"ПСТ a"});
-    cycle.runStart();
+    start();
     EXPECT_EQ(cycle.tick(), TickResult::Stepped);
     EXPECT_EQ(cycle.tick(), TickResult::Ended);
     EXPECT_EQ(window.outputUtf8(), (Lines{"a", kEnd}));
@@ -267,15 +273,15 @@ TEST_F(Run, TheTickAtTheEndSaysSo) {
 
 TEST_F(Run, ClosingWhileWaitingKeepsPanelAndEntryForTheNextRun) {
     window.setEditor({"ВВД Q?", "ВЫВ"});
-    cycle.runStart();
+    start();
     ticks(1);
     window.entry = "12";
     cycle.stop();
     EXPECT_EQ(cycle.state(), RunState::NotRunning);
 
     window.events.clear();
-    cycle.runStart();
-    EXPECT_EQ(window.events, (Lines{"move 397,210", "clear", "timer on"}));
+    start();
+    EXPECT_EQ(window.events, Lines{"clear"});
     EXPECT_TRUE(window.panelVisible);
     EXPECT_EQ(window.prompt, "Q?");
     EXPECT_EQ(window.entry, "12");
@@ -288,12 +294,12 @@ TEST_F(Run, SecondRunKeepsCellsAndTheLinesAboveItsOwn) {
     const Lines first = cpLines({"ЗАГ 7", "ПЕР 100", "ПСТ 3", "ПСТ 4", "ПСТ 5", "ПСТ 6", "ПСТ 7",
                                  "ПСТ 8", "ПСТ 9", "ПСТ 10"});
     window.editor = first;
-    cycle.runStart();
+    start();
     runToEnd();
     ASSERT_EQ(machine->PAMYAT[100], 7);
 
     window.setEditor({"ПСТ x", "ПСТ y", "ЗАГ №100"});
-    cycle.runStart();
+    start();
     EXPECT_TRUE(window.output.empty());
     EXPECT_EQ(machine->AKK, 0);
     EXPECT_EQ(machine->lineCounter(), 0);
@@ -311,17 +317,17 @@ TEST_F(Run, SecondRunKeepsCellsAndTheLinesAboveItsOwn) {
 
 TEST_F(Run, JumpPastTheEndPerformsAnEarlierRunsLine) {
     window.setEditor({"*", "*", "*", "*", "*", "*", "ПСТ seven", "*"});
-    cycle.runStart();
+    start();
     runToEnd();
     window.setEditor({"ЗАГ 1", "ВНЗ 5", "ПСТ a"});
-    cycle.runStart();
+    start();
     runToEnd();
     EXPECT_EQ(window.outputUtf8(), (Lines{"seven", kEnd}));
 }
 
 TEST_F(Run, BackwardJumpPastLineOneComesBackToIt) {
     window.setEditor({"ПСТ a", "ВВХ 5"});
-    cycle.runStart();
+    start();
     ticks(2);
     EXPECT_EQ(machine->lineCounter(), -3);
     ticks(3);
@@ -335,18 +341,18 @@ TEST_F(Run, BackwardJumpPastLineOneComesBackToIt) {
 TEST_F(Run, ProgramRestartsItselfThroughLineZero) {
     window.setEditor({"ЗАГ №50", "ПРИ 1", "ПЕР 50", "ВЫВ", "ЕСЛ 3", "ВНЗ 2", "ПСТ done", "ВНЗ 100",
                       "*", "ОЧТ", "ПЕР 0"});
-    cycle.runStart();
+    start();
     runToEnd();
     EXPECT_EQ(window.outputUtf8(), (Lines{"1", "2", "3", "done", kEnd}));
 }
 
 TEST_F(Run, EditorLargerThanTheStoreLoadsWhatFits) {
     window.editor.assign(kStoreLines + 5, cp("ПРИ 1"));
-    cycle.runStart();
+    start();
     EXPECT_EQ(machine->DLINA, kStoreLines + 6);
     EXPECT_EQ(machine->PROG[kStoreLines], cp("ПРИ 1"));
     int ticksMade = 0;
-    while (window.timer) {
+    while (cycle.ticksDue()) {
         ASSERT_FALSE(tick());
         ++ticksMade;
     }
@@ -357,10 +363,10 @@ TEST_F(Run, EditorLargerThanTheStoreLoadsWhatFits) {
 }
 
 TEST_F(Run, EveryStartSeedsTheGenerator) {
-    cycle.runStart();
+    start();
     EXPECT_EQ(machine->randomState, 777u);
     machine->randomState = 5;
-    cycle.runStart();
+    start();
     EXPECT_EQ(machine->randomState, 778u);
 }
 

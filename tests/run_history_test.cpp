@@ -36,7 +36,7 @@ protected:
 
     void start(std::initializer_list<std::string_view> program) {
         window.setEditor(program);
-        history.runStart(cycle);
+        history.runStart(cycle, window.editor);
     }
 
     // One recorded tick; false when its step failed.
@@ -69,11 +69,11 @@ TEST_P(EveryTick, StepsBackToEachEarlierPictureAndForwardAgain) {
     window.editor.clear();
     for (const std::string_view line : GetParam().lines)
         window.editor.push_back(cp(line));
-    history.runStart(cycle);
+    history.runStart(cycle, window.editor);
 
     std::vector<RunPicture> pictures{picture()};
     std::vector<bool> failed;
-    while (window.timer && pictures.size() < 200) {
+    while (cycle.ticksDue() && pictures.size() < 200) {
         failed.push_back(!tick());
         pictures.push_back(picture());
     }
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         Program{"Failures", {"ЗАГ 1", "ДЕЛ 0", "ПЕР 40000", "ПЕР 6", "ЗАГ №-1", "ВЫВ"}},
         // A jump past the end, landing on an empty line.
         Program{"JumpPastTheEnd", {"ПСТ а", "ВНЗ 10", "ПСТ б"}},
-        // The input request, which stops the timer.
+        // The input request, which stops the ticks.
         Program{"Input", {"ПСТ вопрос", "ВВД Число?", "ПСТ после"}}),
     [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
 
@@ -115,14 +115,14 @@ TEST_F(History, StepBackOverAnInputRequestBringsBackTheShownPanelItsPromptAndEnt
     start({"ВВД первый", "ВВД второй", "ПСТ после"});
     ASSERT_TRUE(tick());
     window.entry = cp("абв");
-    EXPECT_THROW(cycle.inputAnswer(), ZuroError); // the timer runs on with the panel shown
+    EXPECT_THROW(cycle.inputAnswer(), ZuroError); // the ticks go on with the panel shown
     ASSERT_EQ(cycle.state(), RunState::RunningPanelShown);
     history.forget();
     const RunPicture before = picture();
 
     ASSERT_TRUE(tick());
     ASSERT_EQ(window.prompt, cp("второй"));
-    ASSERT_FALSE(window.timer);
+    ASSERT_FALSE(cycle.ticksDue());
     ASSERT_TRUE(history.stepBack(cycle));
     EXPECT_EQ(picture(), before);
     EXPECT_TRUE(window.panelVisible);

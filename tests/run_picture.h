@@ -23,7 +23,6 @@ struct RunPicture {
     bool panel;
     std::string prompt;
     std::string entry;
-    bool timer;
     uint64_t steps;
     int32_t stepLine;
     RunState state;
@@ -35,26 +34,20 @@ struct RunPicture {
         uint64_t hash = 1469598103934665603ull;
         for (const int32_t cell : machine.PAMYAT)
             hash = (hash ^ static_cast<uint32_t>(cell)) * 1099511628211ull;
-        return {machine.AKK,
-                machine.PAMYAT[0],
-                hash,
-                machine.randomState,
-                window.output,
-                window.panelVisible,
-                window.prompt,
-                window.entry,
-                window.timer,
-                cycle.steps(),
-                cycle.stepLine(),
-                cycle.state(),
-                watch.snapshot(machine, cycle, kCellCount, kStoreLines)};
+        return {machine.AKK,   machine.PAMYAT[0],
+                hash,          machine.randomState,
+                window.output, window.panelVisible,
+                window.prompt, window.entry,
+                cycle.steps(), cycle.stepLine(),
+                cycle.state(), watch.snapshot(machine, cycle, kCellCount, kStoreLines)};
     }
 };
 
 inline void PrintTo(const RunPicture& picture, std::ostream* out) {
     *out << "AKK " << picture.accumulator << ", counter " << picture.counter << ", cells #"
          << picture.cellsHash << ", output " << picture.output.size() << " lines, panel "
-         << picture.panel << ", timer " << picture.timer << ", steps " << picture.steps;
+         << picture.panel << ", state " << static_cast<int>(picture.state) << ", steps "
+         << picture.steps;
 }
 
 } // namespace zuro::testing

@@ -29,7 +29,7 @@ protected:
 
     void run(std::initializer_list<std::string_view> program, int ticks) {
         window.setEditor(program);
-        history.runStart(cycle);
+        history.runStart(cycle, window.editor);
         for (int i = 0; i < ticks; ++i)
             history.tick(cycle);
     }
@@ -107,7 +107,7 @@ TEST_F(Watch, CountsTheStepsOfTheCountdownLesson) {
         history.tick(cycle);
     EXPECT_EQ(view().counter, 3);
     EXPECT_EQ(view().steps, 6u);
-    while (window.timer)
+    while (cycle.ticksDue())
         history.tick(cycle);
     EXPECT_EQ(view().steps, 10u);
     EXPECT_EQ(view().lines,

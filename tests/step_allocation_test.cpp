@@ -68,13 +68,13 @@ TEST(StepAllocation, StepsAllocateNothing) {
     auto machine = std::make_unique<Machine>();
     testing::QuietWindow window(program);
     RunCycle cycle(*machine, window, [] { return 99u; });
-    cycle.runStart();
+    cycle.runStart(window.editor);
 
     long steps = 0;
     const long before = allocations.load();
     for (; steps < 20000; ++steps) {
-        if (!window.timerEnabled())
-            window.setTimerEnabled(true); // the answer to "ВВД", without the entry field
+        if (!cycle.ticksDue())
+            cycle.inputAnswer(); // an empty answer to "ВВД", short enough for no allocation
         ASSERT_EQ(cycle.tick(), TickResult::Stepped) << "the program loops without ending";
     }
     const long after = allocations.load();

@@ -8,11 +8,6 @@ constexpr int kRightEdge = 393 - 20;
 constexpr int kTop = 8 + 4;
 } // namespace
 
-QString paceCaption(zuro::Pace pace) {
-    return pace.unlimited() ? QStringLiteral("МАКС")
-                            : QStringLiteral("%1 ШАГ/С").arg(pace.stepsPerSecond());
-}
-
 CornerNote::CornerNote(QWidget* window) : QLabel(window) {
     setObjectName(QStringLiteral("CornerNote"));
     setFont(arialFont(15));
@@ -24,23 +19,9 @@ CornerNote::CornerNote(QWidget* window) : QLabel(window) {
     setMargin(3);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
-    messageTimer_.setSingleShot(true);
-    messageTimer_.setInterval(kMessageMilliseconds);
-    connect(&messageTimer_, &QTimer::timeout, this, [this] { display(standing_); });
 }
 
-void CornerNote::showMessage(const QString& text) {
-    display(text);
-    messageTimer_.start();
-}
-
-void CornerNote::setStanding(const QString& text) {
-    standing_ = text;
-    messageTimer_.stop();
-    display(standing_);
-}
-
-void CornerNote::display(const QString& text) {
+void CornerNote::setNote(const QString& text) {
     if (text.isEmpty()) {
         hide();
         return;

@@ -7,13 +7,13 @@
 #include "Fonts.h"
 #include "FrameShape.h"
 #include "GlyphLabel.h"
-#include "RunWindowWidget.h"
 #include "TextAreas.h"
 #include "TextLabel.h"
 #include "ViewerTexts.h"
+#include "WindowPlaces.h"
+
 #include "error.h"
 #include "program_file.h"
-#include "run_window.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -46,7 +46,7 @@ EditorWindow::EditorWindow(ErrorBox& errorBox, QWidget* parent)
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ЗУРО"));
     setWindowIcon(applicationIcon());
-    move(zuro::kEditorDesignPlace.left, zuro::kEditorDesignPlace.top);
+    move(kEditorDesignPlace);
     setFixedSize(488, 249);
 
     // Created bottom to top: the labels and the frame, then the program text, the move
@@ -209,10 +209,6 @@ bool EditorWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void EditorWindow::setRunWindow(RunWindowWidget* runWindow) {
-    runWindow_ = runWindow;
-}
-
 void EditorWindow::setFileDialogs(FileDialog* open, FileDialog* save) {
     openDialog_ = open ? open : &systemOpenDialog_;
     saveDialog_ = save ? save : &systemSaveDialog_;
@@ -304,8 +300,7 @@ void EditorWindow::newProgram() {
 }
 
 void EditorWindow::runProgram() {
-    if (runWindow_)
-        runWindow_->showModal();
+    emit runRequested(editorLines());
 }
 
 void EditorWindow::showMovePanel() {

@@ -12,7 +12,6 @@
 class EditorTextArea;
 class ErrorBox;
 class QAction;
-class RunWindowWidget;
 class ViewerTextArea;
 
 // The editor window, the application's main window: the program text, the text commands
@@ -25,9 +24,6 @@ class EditorWindow : public QWidget {
 public:
     // Failures of the window's commands go to the box.
     explicit EditorWindow(ErrorBox& errorBox, QWidget* parent = nullptr);
-
-    // The window "ЗАПУСК" shows.
-    void setRunWindow(RunWindowWidget* runWindow);
 
     // Replaces the open and save dialogs, so tests can answer them; nullptr brings back the
     // system's dialog.
@@ -42,6 +38,10 @@ public:
 
     // The icon of the application and its windows, from the pictures built into it.
     static QIcon applicationIcon();
+
+signals:
+    // "ЗАПУСК": a run of the lines as the editor displays them (see editorLines()).
+    void runRequested(std::vector<std::string> lines);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -91,7 +91,6 @@ private:
     };
 
     ErrorBox& errorBox_;
-    RunWindowWidget* runWindow_ = nullptr;
     SystemFileDialog systemOpenDialog_;
     SystemFileDialog systemSaveDialog_;
     FileDialog* openDialog_ = &systemOpenDialog_;

@@ -1,16 +1,17 @@
 #include "MachineView.h"
 
 #include "Cp1251Text.h"
+#include "ErrorBox.h"
 #include "Fonts.h"
 
 #include <QAbstractListModel>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 // The rows of a list, replaced at each refresh; the rows that stay keep the view's scroll
 // position.
@@ -78,6 +79,8 @@ RowList* addList(QHBoxLayout* columns, const QString& heading, const char* name)
     return rows;
 }
 
+constexpr QSize kViewSize(320, 329);
+
 QString moreRows(std::size_t more) {
     return QStringLiteral("… ЕЩЁ %1").arg(more);
 }
@@ -85,18 +88,16 @@ QString moreRows(std::size_t more) {
 } // namespace
 
 MachineView::MachineView(QWidget* runWindow, Reader reader)
-    // Only a close button: a window manager's minimise would hide the view where nothing
-    // brings it back but F2.
-    : QWidget(runWindow,
-              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      reader_(std::move(reader)) {
+    // A dialog of the run window with only a close button: a tool window's minimise
+    // iconifies the whole program under some window managers.
+    : QWidget(runWindow, kOwnedDialogFlags), reader_(std::move(reader)) {
     setObjectName(QStringLiteral("MachineView"));
     // The desktop shows "МАШИНА — ЗУРО": Qt adds the application's name to every title
     // that does not end with it.
     setWindowTitle(QStringLiteral("МАШИНА"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFont(arialFont(15));
-    resize(320, 329);
+    resize(kViewSize);
 
     auto* layout = new QVBoxLayout(this);
     counter_ = addLabel(layout, "Counter");
@@ -116,12 +117,21 @@ MachineView::MachineView(QWidget* runWindow, Reader reader)
 }
 
 void MachineView::toggle() {
+    if (isMinimized()) {
+        bringBackFromMinimised();
+        return;
+    }
     if (isVisible()) {
         hide();
         return;
     }
     placeBesideRunWindow();
     show();
+    // The window manager's frame is known once the view is shown.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            placeBesideRunWindow();
+    });
 }
 
 void MachineView::refreshNow() {
@@ -165,14 +175,62 @@ void MachineView::hideEvent(QHideEvent* event) {
     refreshTimer_.stop();
 }
 
+void MachineView::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Once the window manager has finished minimising, not in the middle of it.
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        QTimer::singleShot(0, this, [this] { bringBackFromMinimised(); });
+}
+
+void MachineView::bringBackFromMinimised() {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->isMinimized())
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    // The keys stay the run window's.
+    parentWidget()->activateWindow();
+}
+
 void MachineView::placeBesideRunWindow() {
     const QWidget* runWindow = parentWidget();
     const QRect beside = runWindow->frameGeometry();
-    const QRect screen = runWindow->screen()->availableGeometry();
+    const QScreen* screen = QGuiApplication::screenAt(beside.center());
+    const QRect room = (screen ? screen : runWindow->screen())->availableGeometry();
+    // What the window manager's frame adds to the view.
+    const QSize frame = frameGeometry().size() - size();
+    const QSize wanted = kViewSize + frame;
     constexpr int kGap = 8;
-    const int width = frameGeometry().width();
-    int left = beside.right() + 1 + kGap;
-    if (left + width > screen.right() + 1)
-        left = std::max(screen.left(), beside.left() - kGap - width);
-    move(left, beside.top());
+
+    enum Side { Right, Left, Below, Above };
+    // The room between the run window and the monitor's edges, in the order tried.
+    const QRect spaces[] = {
+        QRect(QPoint(beside.right() + 1 + kGap, room.top()), room.bottomRight()),
+        QRect(room.topLeft(), QPoint(beside.left() - 1 - kGap, room.bottom())),
+        QRect(QPoint(room.left(), beside.bottom() + 1 + kGap), room.bottomRight()),
+        QRect(room.topLeft(), QPoint(room.right(), beside.top() - 1 - kGap)),
+    };
+    const auto area = [](const QRect& space) {
+        return qMax(space.width(), 0) * qMax(space.height(), 0);
+    };
+    int side = Right;
+    for (int tried = Above; tried >= Right; --tried)
+        if (spaces[tried].width() >= wanted.width() && spaces[tried].height() >= wanted.height())
+            side = tried;
+    if (spaces[side].width() < wanted.width() || spaces[side].height() < wanted.height())
+        for (int tried = Right; tried <= Above; ++tried)
+            if (area(spaces[tried]) > area(spaces[side]))
+                side = tried;
+    const QRect space = spaces[side];
+    const QSize size = wanted.boundedTo(space.size()).expandedTo(frame + QSize(1, 1));
+    resize(size - frame);
+
+    // Level with the run window where the side allows, inside the room.
+    QPoint at(side == Left ? space.right() + 1 - size.width() : space.left(),
+              side == Above ? space.bottom() + 1 - size.height() : space.top());
+    if (side == Right || side == Left)
+        at.setY(beside.top());
+    else
+        at.setX(beside.left());
+    at.setX(qBound(space.left(), at.x(), qMax(space.left(), space.right() + 1 - size.width())));
+    at.setY(qBound(space.top(), at.y(), qMax(space.top(), space.bottom() + 1 - size.height())));
+    move(at);
 }

@@ -30,11 +30,11 @@ public:
     // The most rows either list shows; a last row counts the rest.
     static constexpr std::size_t kListRows = 1000;
 
-    // A tool window of the run window: it hides with it and never takes the focus from it.
+    // A window of the run window: it hides with it and never takes the focus from it.
     MachineView(QWidget* runWindow, Reader reader);
 
-    // Shows the view beside the run window, to its right where the screen has room, or
-    // hides it.
+    // Shows the view beside the run window, or hides it; a view the window manager holds
+    // minimised comes back.
     void toggle();
 
     // The run changed: the view follows at its next refresh.
@@ -45,9 +45,15 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // On the run window's monitor, clear of the run window: to its right, left, below or
+    // above, the first where the view fits, else where the most room is, made smaller.
     void placeBesideRunWindow();
+    // A window manager may minimise the view, and with it every window of the program
+    // (openbox with a tool window), and nothing on the screen brings them back.
+    void bringBackFromMinimised();
 
     Reader reader_;
     bool changed_ = true;

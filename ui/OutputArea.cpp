@@ -70,6 +70,7 @@ void OutputArea::removeLastLine() {
     cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
     cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    moveCursor(QTextCursor::End);
 }
 
 void OutputArea::setLines(const QStringList& lines) {
@@ -79,5 +80,7 @@ void OutputArea::setLines(const QStringList& lines) {
     }
     setPlainText(lines.join(u'\n'));
     hasLines_ = true;
+    // The caret and the view at the end, as after the appends it stands for.
+    moveCursor(QTextCursor::End);
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }

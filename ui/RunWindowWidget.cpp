@@ -3,7 +3,6 @@
 #include "Colours.h"
 #include "CornerNote.h"
 #include "Cp1251Text.h"
-#include "EditorWindow.h"
 #include "ErrorBox.h"
 #include "Fonts.h"
 #include "FrameShape.h"
@@ -11,28 +10,26 @@
 #include "OutputArea.h"
 #include "TextAreas.h"
 #include "TextLabel.h"
+#include "WindowPlaces.h"
 
 #include "error.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QShortcut>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
 
 #include <climits>
 
-namespace {
-// At the fastest pace a timer event performs ticks for this long, then lets the window
-// repaint and take clicks; the clock is read once every kTicksBetweenClockReadings ticks.
-constexpr qint64 kFastestBurstNanoseconds = 4'000'000;
-constexpr int kTicksBetweenClockReadings = 16;
-} // namespace
-
-RunWindowWidget::RunWindowWidget(EditorWindow& editor, zuro::Machine& machine, ErrorBox& errorBox)
-    : QWidget(&editor, Qt::Dialog | Qt::FramelessWindowHint), editor_(editor), errorBox_(errorBox),
-      machine_(machine), history_(machine, *this, watch_), cycle_(machine, history_.window()) {
+RunWindowWidget::RunWindowWidget(QWidget& owner, zuro::Machine& machine, ErrorBox& errorBox)
+    : QWidget(&owner, Qt::Dialog | Qt::FramelessWindowHint), errorBox_(errorBox),
+      session_(machine, *this) {
+    clock_.start();
     setObjectName(QStringLiteral("Form2"));
     // A dialog of the editor: it has no taskbar entry of its own and stays above the editor.
     setWindowModality(Qt::ApplicationModal);
@@ -73,10 +70,13 @@ RunWindowWidget::RunWindowWidget(EditorWindow& editor, zuro::Machine& machine, E
     answerField_ = new QLineEdit(inputPanel_);
     answerField_->setObjectName(QStringLiteral("Edit1"));
     answerField_->setMaxLength(INT_MAX);
-    // Flat, with a border of one pixel, as the field is drawn on every desktop.
-    answerField_->setStyleSheet(
-        QStringLiteral("QLineEdit { border: 1px solid #7A7A7A; background: white; }"));
-    answerField_->setGeometry(80, 168, 217, 31);
+    // A sunken entry field, bevelled in the palette's shades, in its base and text colours,
+    // so that it reads on a dark theme as on a light one.
+    answerField_->setPalette(QApplication::palette(answerField_));
+    QStyle* sunken = QStyleFactory::create(QStringLiteral("Windows"));
+    sunken->setParent(answerField_);
+    answerField_->setStyle(sunken);
+    answerField_->setGeometry(80, 168, 217, 33);
 
     yesLabel_ = new TextLabel(QStringLiteral("ДА"), inputPanel_);
     yesLabel_->setObjectName(QStringLiteral("Label1"));
@@ -101,19 +101,23 @@ RunWindowWidget::RunWindowWidget(EditorWindow& editor, zuro::Machine& machine, E
 
     cornerNote_ = new CornerNote(this);
     machineView_ = new MachineView(this, [this] { return machineContents(); });
-    clock_.start();
     // The output area holds the focus during a run, and its caret would take the arrows.
     outputArea_->installEventFilter(this);
 
-    connect(stepTimer_, &QTimer::timeout, this, &RunWindowWidget::timerTicked);
-    connect(yesLabel_, &TextLabel::clicked, this, &RunWindowWidget::yesClicked);
-    connect(outputArea_, &OutputArea::clicked, this, &RunWindowWidget::outputClicked);
+    connect(stepTimer_, &QTimer::timeout, this, [this] { session_.clockTick(); });
+    connect(yesLabel_, &TextLabel::clicked, this, [this] { session_.answer(); });
+    connect(outputArea_, &OutputArea::clicked, this, [this] { session_.outputClicked(); });
 }
 
-void RunWindowWidget::showModal() {
+void RunWindowWidget::showModal(std::vector<std::string> lines) {
     if (isVisible())
         return;
+    linesToRun_ = std::move(lines);
     activationPending_ = true;
+    // Placed before it shows, so that a window manager maps it there, and to the exact
+    // screen pixel once it is shown.
+    place_ = runWindowScreenPlace(*parentWidget());
+    move(toToolkitPixels(*this, place_));
     show();
     activateWindow();
     outputArea_->setFocus();
@@ -125,106 +129,22 @@ void RunWindowWidget::showModal() {
     loop.exec(QEventLoop::DialogExec);
     modalLoop_ = nullptr;
     // Control goes back to the editor, as it does from any dialog of it.
-    if (closedWhileActive_ && editor_.isVisible())
-        editor_.activateWindow();
+    QWidget* owner = parentWidget();
+    if (closedWhileActive_ && owner->isVisible())
+        owner->activateWindow();
 }
 
 void RunWindowWidget::activated() {
     if (!activationPending_)
         return;
     activationPending_ = false;
-    paused_ = false;
-    cornerNote_->setStanding({});
-    reportingFailures(errorBox_, [&] { history_.runStart(cycle_); });
-    runChanged();
-}
-
-void RunWindowWidget::timerTicked() {
-    // The run pauses while an error box is open or the learner paused it; the timer goes on,
-    // and the schedule counts from the moment ticks may come again, so none are owed.
-    if (errorBox_.isOpen() || paused_) {
-        restartSchedule();
-        return;
-    }
-    if (pace_.unlimited()) {
-        tickForABurst();
-    } else {
-        for (qint64 due = schedule_.due(clock_.nsecsElapsed()); due > 0; --due) {
-            schedule_.performed();
-            if (!performTick())
-                break;
-        }
-    }
-    runChanged();
-}
-
-void RunWindowWidget::tickForABurst() {
-    const qint64 until = clock_.nsecsElapsed() + kFastestBurstNanoseconds;
-    do {
-        for (int i = 0; i < kTicksBetweenClockReadings; ++i)
-            if (!performTick())
-                return;
-    } while (clock_.nsecsElapsed() < until);
-}
-
-bool RunWindowWidget::performTick() {
-    bool stepped = false;
-    reportingFailures(errorBox_, [&] {
-        history_.tick(cycle_);
-        stepped = true;
-    });
-    return stepped && stepTimer_->isActive() && !paused_;
-}
-
-void RunWindowWidget::restartSchedule() {
-    schedule_.restart(clock_.nsecsElapsed(), pace_.stepsPerSecond());
-}
-
-void RunWindowWidget::runChanged() {
-    machineView_->markChanged();
-}
-
-void RunWindowWidget::yesClicked() {
-    // The answer is not a tick, and no step back takes it back.
-    history_.forget();
-    reportingFailures(errorBox_, [&] { cycle_.inputAnswer(); });
-    runChanged();
-}
-
-void RunWindowWidget::setPace(zuro::Pace pace) {
-    pace_ = pace;
-    restartSchedule();
-    machineView_->refreshNow();
-}
-
-void RunWindowWidget::choosePace(zuro::Pace pace) {
-    setPace(pace);
-    cornerNote_->showMessage(paceCaption(pace_));
-}
-
-void RunWindowWidget::togglePause() {
-    paused_ = !paused_;
-    restartSchedule();
-    cornerNote_->setStanding(paused_ ? QStringLiteral("ПАУЗА") : QString());
-    machineView_->refreshNow();
-}
-
-void RunWindowWidget::stepForward() {
-    // As a timer tick would: not while the timer is off (an input request, the end) or a
-    // box is open.
-    if (stepTimer_->isActive() && !errorBox_.isOpen())
-        reportingFailures(errorBox_, [&] { history_.tick(cycle_); });
-    machineView_->refreshNow();
-}
-
-void RunWindowWidget::stepBack() {
-    reportingFailures(errorBox_, [&] { history_.stepBack(cycle_); });
-    machineView_->refreshNow();
+    moveToScreenPlace(*this, place_);
+    session_.open(std::move(linesToRun_));
 }
 
 MachineView::Contents RunWindowWidget::machineContents() const {
-    return {watch_.snapshot(machine_, cycle_, MachineView::kListRows, MachineView::kListRows),
-            paceCaption(pace_), paused_};
+    return {session_.machineSnapshot(MachineView::kListRows, MachineView::kListRows),
+            QString::fromStdString(zuro::paceCaption(session_.pace())), session_.paused()};
 }
 
 bool RunWindowWidget::runKey(const QKeyEvent& event) {
@@ -233,11 +153,13 @@ bool RunWindowWidget::runKey(const QKeyEvent& event) {
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
     if (modifiers & ~Qt::ShiftModifier)
         return false;
-    // F2 types nothing, so it works also in the answer field.
+    // F2 and Escape type nothing, so they work also in the answer field.
     if (event.key() == Qt::Key_F2) {
         machineView_->toggle();
         return true;
     }
+    if (event.key() == Qt::Key_Escape)
+        return session_.press(zuro::LearnerKey::Close);
     if (answerField_->hasFocus())
         return false;
     // "+" is a shifted key on most layouts.
@@ -245,26 +167,15 @@ bool RunWindowWidget::runKey(const QKeyEvent& event) {
     switch (event.key()) {
     case Qt::Key_Plus:
     case Qt::Key_Equal:
-        choosePace(pace_.faster());
-        return true;
+        return session_.press(zuro::LearnerKey::Faster);
     case Qt::Key_Minus:
-        choosePace(pace_.slower());
-        return true;
+        return session_.press(zuro::LearnerKey::Slower);
     case Qt::Key_Space:
-        if (shifted)
-            return false;
-        togglePause();
-        return true;
+        return !shifted && session_.press(zuro::LearnerKey::Pause);
     case Qt::Key_Right:
-        if (shifted || !paused_)
-            return false;
-        stepForward();
-        return true;
+        return !shifted && session_.press(zuro::LearnerKey::StepForward);
     case Qt::Key_Left:
-        if (shifted || !paused_)
-            return false;
-        stepBack();
-        return true;
+        return !shifted && session_.press(zuro::LearnerKey::StepBack);
     default:
         return false;
     }
@@ -282,14 +193,10 @@ bool RunWindowWidget::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void RunWindowWidget::outputClicked() {
-    close();
-}
-
 void RunWindowWidget::closeEvent(QCloseEvent* event) {
     // The machine view may hold the activation, and it closes with the window.
     closedWhileActive_ = isActiveWindow() || machineView_->isActiveWindow();
-    reportingFailures(errorBox_, [&] { cycle_.stop(); });
+    session_.closed();
     event->accept();
 }
 
@@ -306,10 +213,12 @@ void RunWindowWidget::hideEvent(QHideEvent* event) {
 
 void RunWindowWidget::appendLine(std::string_view line) {
     outputArea_->appendLine(decodeCp1251(line));
+    outputChanged_ = true;
 }
 
 void RunWindowWidget::clearOutput() {
     outputArea_->clearLines();
+    outputChanged_ = true;
 }
 
 void RunWindowWidget::showInput(std::string_view prompt) {
@@ -324,54 +233,12 @@ void RunWindowWidget::hideInput() {
     inputPanel_->hide();
 }
 
-bool RunWindowWidget::inputVisible() const {
-    return inputPanel_->isVisibleTo(this);
-}
-
 std::string RunWindowWidget::entryText() const {
     return encodeCp1251(answerField_->text());
 }
 
 void RunWindowWidget::setEntryText(std::string_view text) {
     answerField_->setText(decodeCp1251(text));
-}
-
-void RunWindowWidget::setTimerEnabled(bool enabled) {
-    if (!enabled) {
-        stepTimer_->stop();
-        return;
-    }
-    if (!stepTimer_->isActive()) {
-        stepTimer_->start();
-        restartSchedule();
-    }
-    if (!stepTimer_->isActive())
-        throw zuro::ZuroError("Not enough timers available");
-}
-
-bool RunWindowWidget::timerEnabled() const {
-    return stepTimer_->isActive();
-}
-
-std::vector<std::string> RunWindowWidget::editorLines() const {
-    return editor_.editorLines();
-}
-
-// The run opens its window a fixed number of screen pixels from the editor, whatever the
-// screen's scaling; window positions are in the toolkit's scaled pixels.
-zuro::ScreenPoint RunWindowWidget::editorPosition() const {
-    const qreal ratio = editor_.devicePixelRatioF();
-    const QPoint at = editor_.pos();
-    return {qRound(at.x() * ratio), qRound(at.y() * ratio)};
-}
-
-void RunWindowWidget::moveTo(zuro::ScreenPoint position) {
-    const qreal ratio = editor_.devicePixelRatioF();
-    move(qRound(position.left / ratio), qRound(position.top / ratio));
-}
-
-void RunWindowWidget::close() {
-    QWidget::close();
 }
 
 std::vector<std::string> RunWindowWidget::outputLines() const {
@@ -385,6 +252,7 @@ std::vector<std::string> RunWindowWidget::outputLines() const {
 
 void RunWindowWidget::removeLastLine() {
     outputArea_->removeLastLine();
+    outputChanged_ = true;
 }
 
 void RunWindowWidget::restoreOutput(std::vector<std::string> lines) {
@@ -393,8 +261,38 @@ void RunWindowWidget::restoreOutput(std::vector<std::string> lines) {
     for (const std::string& line : lines)
         decoded.append(decodeCp1251(line));
     outputArea_->setLines(decoded);
+    outputChanged_ = true;
 }
 
 std::string RunWindowWidget::inputPrompt() const {
     return encodeCp1251(inputPanel_->caption());
+}
+
+void RunWindowWidget::runClock(bool running) {
+    if (!running) {
+        stepTimer_->stop();
+        return;
+    }
+    stepTimer_->start();
+    if (!stepTimer_->isActive())
+        errorBox_.report(zuro::ZuroError("Not enough timers available"));
+}
+
+void RunWindowWidget::showNote(std::string_view text) {
+    cornerNote_->setNote(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void RunWindowWidget::reportFailure(const std::exception& failure) {
+    errorBox_.report(failure);
+    session_.failureClosed();
+}
+
+void RunWindowWidget::runChanged(bool atOnce) {
+    // What the output area shows, the machine view shows of the same moment.
+    if (atOnce || outputChanged_) {
+        outputChanged_ = false;
+        machineView_->refreshNow();
+    } else {
+        machineView_->markChanged();
+    }
 }

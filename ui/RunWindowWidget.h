@@ -2,17 +2,17 @@
 
 #include "MachineView.h"
 
-#include "run_cycle.h"
-#include "run_history.h"
+#include "learner_session.h"
 #include "run_pace.h"
-#include "run_watch.h"
-#include "run_window.h"
 
 #include <QElapsedTimer>
+#include <QPoint>
 #include <QWidget>
 
+#include <string>
+#include <vector>
+
 class CornerNote;
-class EditorWindow;
 class ErrorBox;
 class FrameShape;
 class InputPanel;
@@ -27,51 +27,53 @@ struct Machine;
 }
 
 // The run window: the program's output, the input panel and the timer that drives the run.
-// It holds no language: its events call the run cycle on the machine it is given, and the
-// machine and the cycle reach the window through the RunWindow operations. Each control
-// carries the object name the window's layout gives it ("Memo1", "Panel1", ...).
+// It holds no language and no behaviour of a run: it shows what its learner session tells
+// it and passes its timer, keys and clicks on. Each control carries the object name the
+// window's layout gives it ("Memo1", "Panel1", ...).
 //
 // Keys, while the answer field does not hold the focus: "+" (also "=") and "-" choose the
 // pace, Space pauses and resumes, and while paused Right performs one tick and Left takes
-// the latest one back. F2 shows or hides the machine view.
-class RunWindowWidget : public QWidget, public zuro::RestorableWindow {
+// the latest one back. F2 shows or hides the machine view, and Escape closes the window,
+// also from the answer field.
+class RunWindowWidget : public QWidget, public zuro::LearnerView {
     Q_OBJECT
 
 public:
-    // A dialog of the editor, whose lines it runs and beside which it opens; failures of
-    // its events go to the box, and its ticks pause while that box is open.
-    RunWindowWidget(EditorWindow& editor, zuro::Machine& machine, ErrorBox& errorBox);
+    // A dialog of the owner (the editor), beside which it opens; failures of its events
+    // go to the box.
+    RunWindowWidget(QWidget& owner, zuro::Machine& machine, ErrorBox& errorBox);
 
-    // Shows the window modally and returns once it has been closed.
-    void showModal();
+    // Shows the window modally, runs the lines (Windows-1251, as the editor displays them)
+    // and returns once the window has been closed.
+    void showModal(std::vector<std::string> lines);
 
-    zuro::RunState runState() const { return cycle_.state(); }
+    zuro::RunState runState() const { return session_.state(); }
+    bool ticksDue() const { return zuro::ticksDue(session_.state()); }
 
     // The pace of the ticks, kept from run to run; a run starts unpaused.
-    void setPace(zuro::Pace pace);
-    zuro::Pace pace() const { return pace_; }
-    bool paused() const { return paused_; }
+    void setPace(zuro::Pace pace) { session_.setPace(pace); }
+    zuro::Pace pace() const { return session_.pace(); }
+    bool paused() const { return session_.paused(); }
     // The steps of this run so far, less those stepped back.
-    uint64_t steps() const { return cycle_.steps(); }
+    uint64_t steps() const { return session_.steps(); }
 
-    // What the machine and the run cycle do to the window; texts are Windows-1251.
+    // What the session does to the window; texts are Windows-1251, notes UTF-8.
     void appendLine(std::string_view line) override;
     void clearOutput() override;
     void showInput(std::string_view prompt) override;
     void hideInput() override;
-    bool inputVisible() const override;
     std::string entryText() const override;
     void setEntryText(std::string_view text) override;
-    void setTimerEnabled(bool enabled) override;
-    bool timerEnabled() const override;
-    std::vector<std::string> editorLines() const override;
-    zuro::ScreenPoint editorPosition() const override;
-    void moveTo(zuro::ScreenPoint position) override;
-    void close() override;
     std::vector<std::string> outputLines() const override;
     void removeLastLine() override;
     void restoreOutput(std::vector<std::string> lines) override;
     std::string inputPrompt() const override;
+    int64_t nowNanoseconds() const override { return clock_.nsecsElapsed(); }
+    void runClock(bool running) override;
+    void showNote(std::string_view text) override;
+    void reportFailure(const std::exception& failure) override;
+    void runChanged(bool atOnce) override;
+    void closeWindow() override { close(); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -81,42 +83,21 @@ protected:
 
 private slots:
     void activated();
-    void timerTicked();
-    void yesClicked();
-    void outputClicked();
 
 private:
-    friend struct RunControls; // the window tests' view of the controls
-
     // The run's own keys; false for a key that is not one of them, or typed in the field.
     bool runKey(const QKeyEvent& event);
-    // A pace chosen by a key, shown in the corner for a second.
-    void choosePace(zuro::Pace pace);
-    void togglePause();
-    void stepForward();
-    void stepBack();
-    // One tick through the history; false when the ticks should stop for now: the step
-    // failed, or the timer went off, or the run was paused.
-    bool performTick();
-    // The fastest pace: ticks for a few milliseconds.
-    void tickForABurst();
-    void restartSchedule();
-    void runChanged();
     MachineView::Contents machineContents() const;
 
-    EditorWindow& editor_;
     ErrorBox& errorBox_;
-    zuro::Machine& machine_;
-    zuro::RunWatch watch_;
-    zuro::RunHistory history_; // goes before the cycle, which steps through its window
-    zuro::RunCycle cycle_;
-    zuro::Pace pace_ = zuro::Pace::standard();
-    bool paused_ = false;
-    zuro::TickSchedule schedule_;
-    QElapsedTimer clock_;             // the schedule's time
+    QElapsedTimer clock_; // the session's time; started before the session reads it
+    zuro::LearnerSession session_;
+    std::vector<std::string> linesToRun_;
+    QPoint place_;                    // in screen pixels
     QEventLoop* modalLoop_ = nullptr; // the loop showModal() runs while the window is shown
     bool activationPending_ = false;  // shown, and the run of this showing not started yet
-    bool closedWhileActive_ = false;  // the user closed it, so the editor becomes active
+    bool closedWhileActive_ = false;  // the user closed it, so the owner becomes active
+    bool outputChanged_ = false;      // since the machine view's latest refresh
 
     FrameShape* frameTop_;
     FrameShape* frameRight_;
@@ -127,6 +108,6 @@ private:
     QLineEdit* answerField_;
     TextLabel* yesLabel_; // ДА
     QTimer* stepTimer_;
-    CornerNote* cornerNote_; // the pace, for a second; "ПАУЗА" while paused
+    CornerNote* cornerNote_; // the pace, the keys, why no step back; "ПАУЗА" while paused
     MachineView* machineView_;
 };

@@ -12,6 +12,8 @@ void setUpApplication() {
 
 ApplicationWindows::ApplicationWindows(zuro::Machine& machine, ErrorBox& errorBox)
     : editor(errorBox), runWindow(editor, machine, errorBox) {
-    editor.setRunWindow(&runWindow);
+    QObject::connect(
+        &editor, &EditorWindow::runRequested, &runWindow,
+        [this](std::vector<std::string> lines) { runWindow.showModal(std::move(lines)); });
     editor.show();
 }

@@ -6,6 +6,7 @@
 #include "StartOptions.h"
 #include "StartUp.h"
 
+#include "exit_status.h"
 #include "machine.h"
 
 #include <QApplication>

@@ -41,7 +41,8 @@ void whileRunning(RunWindowWidget& window, const std::function<void()>& inside) 
         if (window.isVisible())
             window.close();
     });
-    window.showModal();
+    // The editor owns the run window; the run is of its lines, as "ЗАПУСК" asks for it.
+    window.showModal(static_cast<const EditorWindow*>(window.parentWidget())->editorLines());
 }
 
 // Lets the run go on in an event loop of its own (QTest::qWait sleeps between its rounds).
@@ -129,7 +130,7 @@ long historyKilobytes(std::initializer_list<std::string_view> program, int lines
     zuro::RunWatch watch;
     zuro::RunHistory history(*machine, window, watch);
     zuro::RunCycle cycle(*machine, history.window(), [] { return 1u; });
-    history.runStart(cycle);
+    history.runStart(cycle, window.editor);
     const long before = heapKilobytes();
     window.output.assign(lines, zuro::testing::cp("строка вывода, которую очистят"));
     for (int i = 0; i < ticks; ++i)

@@ -81,7 +81,7 @@ struct StepCounter {
         clock.start();
         connection =
             QObject::connect(RunControls(window).stepTimer, &QTimer::timeout, [this, &window] {
-                if (!window.timerEnabled())
+                if (!window.ticksDue())
                     return;
                 ++steps;
                 const qint64 now = clock.nsecsElapsed();

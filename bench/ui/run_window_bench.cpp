@@ -35,7 +35,7 @@ struct StepCounter {
     explicit StepCounter(const RunWindowWidget& window) {
         connection =
             QObject::connect(RunControls(window).stepTimer, &QTimer::timeout, [this, &window] {
-                if (window.timerEnabled())
+                if (window.ticksDue())
                     ++steps;
             });
     }
@@ -45,12 +45,13 @@ struct StepCounter {
 // Runs `inside` in the run window's modal loop once the run has started.
 void whileRunning(RunWindowWidget& window, const std::function<void()>& inside) {
     QTimer::singleShot(0, &window, [&] {
-        if (QTest::qWaitFor([&] { return window.timerEnabled(); }))
+        if (QTest::qWaitFor([&] { return window.ticksDue(); }))
             inside();
         if (window.isVisible())
             window.close();
     });
-    window.showModal();
+    // The editor owns the run window; the run is of its lines, as "ЗАПУСК" asks for it.
+    window.showModal(static_cast<const EditorWindow*>(window.parentWidget())->editorLines());
 }
 
 // Lets the run go on for a while in an event loop of its own (QTest::qWait sleeps 10 ms

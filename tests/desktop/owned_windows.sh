@@ -91,7 +91,8 @@ check_owned "$dialog" "$editor" "the Save dialog"
 xdotool key Escape
 await_closed "$dialog" "the Save dialog"
 
-# A failed step: the box belongs to the run window, above it, and the run goes on after OK.
+# A failed step: the box belongs to the run window, above it; after OK the run waits,
+# paused, and Space goes on.
 type_program "ПЕР 40000" "ПСТ ДАЛЬШЕ"
 click_label ЗАПУСК
 await_run_window
@@ -101,6 +102,9 @@ read -r _ _ box_width box_height < <(geometry "$box")
 click "$box" $((box_width - 51)) $((box_height - 24))
 wait_until 5 "the error box to close" window_gone "$box"
 wait_until 5 "the run window to hold the focus" has_focus "$run"
+sleep 0.5
+! run_ended || fail "the run went on after the box before Space"
+xdotool key space
 await_output
 expect_equal "the output after the failed step" "ДАЛЬШЕ
 $end_message" "$output"

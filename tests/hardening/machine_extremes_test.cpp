@@ -37,8 +37,8 @@ protected:
     // its end; failed steps are collected in `failures`.
     void run(Lines program, int ticks) {
         window.editor = std::move(program);
-        cycle.runStart();
-        for (int i = 0; i < ticks && window.timer; ++i)
+        cycle.runStart(window.editor);
+        for (int i = 0; i < ticks && cycle.ticksDue(); ++i)
             tick();
     }
 
@@ -49,7 +49,7 @@ protected:
         } catch (const ZuroError& error) {
             failures.emplace_back(error.what());
         }
-        return !window.timer;
+        return !cycle.ticksDue();
     }
 
     Lines outputUtf8() const {
@@ -100,62 +100,67 @@ INSTANTIATE_TEST_SUITE_P(
     Programs, CounterExtremes,
     ::testing::Values(
         // The counter at the bottom of its range reads empty lines and climbs one a tick.
-        CounterCase{"CounterSetToTheSmallest",
-                    {"ЗАГ -2147483648", "ПЕР 0", "ПСТ не сюда"},
-                    3,
-                    {},
-                    INT32_MIN + 1,
-                    {},
-                    {}},
+        CounterCase{.name = "CounterSetToTheSmallest",
+                    .program = {"ЗАГ -2147483648", "ПЕР 0", "ПСТ не сюда"},
+                    .ticks = 3,
+                    .output = {},
+                    .counter = INT32_MIN + 1,
+                    .failures = {},
+                    .cells = {}},
         // At the top it is past every program's end.
-        CounterCase{"CounterSetToTheLargestEndsTheRun",
-                    {"ЗАГ 2147483647", "ПЕР 0", "ПСТ не сюда"},
-                    3,
-                    {kEnd},
-                    INT32_MAX,
-                    {},
-                    {}},
-        CounterCase{
-            "JumpDownWrapsAround", {"ВНЗ 2147483647", "ПСТ не сюда"}, 2, {}, INT32_MIN + 1, {}, {}},
-        CounterCase{"JumpUpToTheLargest",
-                    {"НОН", "ВВХ -2147483645", "ПСТ не сюда"},
-                    3,
-                    {kEnd},
-                    INT32_MAX,
-                    {},
-                    {}},
-        CounterCase{"IndirectJumpToTheStoresLastLine",
-                    {"ЗАГ 31997", "ПЕР 32000", "ВНЗ №32000"},
-                    4,
-                    {kEnd},
-                    32000,
-                    {},
-                    {}},
-        CounterCase{"IndirectJumpPastTheStore",
-                    {"ЗАГ 31998", "ПЕР 32000", "ВНЗ №32000", "ПСТ не сюда"},
-                    4,
-                    {kEnd},
-                    32001,
-                    {},
-                    {}},
+        CounterCase{.name = "CounterSetToTheLargestEndsTheRun",
+                    .program = {"ЗАГ 2147483647", "ПЕР 0", "ПСТ не сюда"},
+                    .ticks = 3,
+                    .output = {kEnd},
+                    .counter = INT32_MAX,
+                    .failures = {},
+                    .cells = {}},
+        CounterCase{.name = "JumpDownWrapsAround",
+                    .program = {"ВНЗ 2147483647", "ПСТ не сюда"},
+                    .ticks = 2,
+                    .output = {},
+                    .counter = INT32_MIN + 1,
+                    .failures = {},
+                    .cells = {}},
+        CounterCase{.name = "JumpUpToTheLargest",
+                    .program = {"НОН", "ВВХ -2147483645", "ПСТ не сюда"},
+                    .ticks = 3,
+                    .output = {kEnd},
+                    .counter = INT32_MAX,
+                    .failures = {},
+                    .cells = {}},
+        CounterCase{.name = "IndirectJumpToTheStoresLastLine",
+                    .program = {"ЗАГ 31997", "ПЕР 32000", "ВНЗ №32000"},
+                    .ticks = 4,
+                    .output = {kEnd},
+                    .counter = 32000,
+                    .failures = {},
+                    .cells = {}},
+        CounterCase{.name = "IndirectJumpPastTheStore",
+                    .program = {"ЗАГ 31998", "ПЕР 32000", "ВНЗ №32000", "ПСТ не сюда"},
+                    .ticks = 4,
+                    .output = {kEnd},
+                    .counter = 32001,
+                    .failures = {},
+                    .cells = {}},
         // The conditional's final step wraps the counter after its sub-step's jump.
-        CounterCase{"ConditionalWrapsTheCounter",
-                    {"ЗАГ 1", "ЕСЛ 0", "ВНЗ 2147483644"},
-                    2,
-                    {},
-                    INT32_MIN,
-                    {},
-                    {}},
-        CounterCase{"CellNumbersAtTheEdges",
-                    {"ЗАГ 7", "ПЕР 32000", "ЗАГ №32000", "ВЫВ", "ПЕР №-2147483648",
-                     "ЗАГ №2147483647", "ЗАГ 32001", "ПЕР 1", "ПЕР №1", "ЗАГ №0", "ВЫВ",
-                     "ПЕР -2147483648", "ПЕР 2147483647"},
-                    13,
-                    {"7", "10"},
-                    13,
-                    {"Range check error", "Range check error", "Range check error",
-                     "Range check error", "Range check error"},
-                    {{32000, 7}, {1, 32001}}}),
+        CounterCase{.name = "ConditionalWrapsTheCounter",
+                    .program = {"ЗАГ 1", "ЕСЛ 0", "ВНЗ 2147483644"},
+                    .ticks = 2,
+                    .output = {},
+                    .counter = INT32_MIN,
+                    .failures = {},
+                    .cells = {}},
+        CounterCase{.name = "CellNumbersAtTheEdges",
+                    .program = {"ЗАГ 7", "ПЕР 32000", "ЗАГ №32000", "ВЫВ", "ПЕР №-2147483648",
+                                "ЗАГ №2147483647", "ЗАГ 32001", "ПЕР 1", "ПЕР №1", "ЗАГ №0", "ВЫВ",
+                                "ПЕР -2147483648", "ПЕР 2147483647"},
+                    .ticks = 13,
+                    .output = {"7", "10"},
+                    .counter = 13,
+                    .failures = {"Range check error", "Range check error", "Range check error",
+                                 "Range check error", "Range check error"},
+                    .cells = {{32000, 7}, {1, 32001}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Extremes, ProgramThatFillsTheStore) {
@@ -257,7 +262,7 @@ TEST_F(Extremes, LongAnswers) {
     }
     EXPECT_EQ(window.entry, kOnes);
     EXPECT_TRUE(window.panelVisible);
-    EXPECT_TRUE(window.timer);
+    EXPECT_TRUE(cycle.ticksDue());
 }
 
 } // namespace

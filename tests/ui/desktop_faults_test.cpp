@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -218,31 +219,34 @@ private slots:
         QCOMPARE(QApplication::activePopupWidget(), nullptr);
     }
 
-    // The answer field: 217 x 31, one line of its border's colour on every side, then its
-    // own white.
-    void answerFieldIsFlat() {
+    // The answer field: 217 x 33, the desktop's own field with its frame, its background
+    // and its text in the palette's base and text colours, so that on a dark palette the
+    // light text stands on a dark ground.
+    void answerFieldTakesThePalettesColours() {
         editor_.reset();
+        const QPalette light = QApplication::palette();
+        QPalette dark = light;
+        dark.setColor(QPalette::Base, QColor(0x2D, 0x2D, 0x2D));
+        dark.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEC));
+        QApplication::setPalette(dark);
+        struct LightAgain {
+            QPalette palette;
+            ~LightAgain() { QApplication::setPalette(palette); }
+        } lightAgain{light};
         RecordingErrorBox errors;
         runtest::Windows windows(errors);
         QLineEdit* field = windows.run.answerField;
-        QCOMPARE(field->size(), QSize(217, 31));
+        QCOMPARE(field->size(), QSize(217, 33));
+        QVERIFY(field->hasFrame());
+        QCOMPARE(field->styleSheet(), QString());
+        field->setText(QStringLiteral("88888"));
         const QImage picture = field->grab().toImage();
-        const QColor border = picture.pixelColor(0, 0);
-        QVERIFY(border != QColor(Qt::white));
-        const int right = picture.width() - 1;
-        const int bottom = picture.height() - 1;
-        for (int x = 0; x <= right; ++x) {
-            QCOMPARE(picture.pixelColor(x, 0), border);
-            QCOMPARE(picture.pixelColor(x, bottom), border);
-        }
-        for (int y = 0; y <= bottom; ++y) {
-            QCOMPARE(picture.pixelColor(0, y), border);
-            QCOMPARE(picture.pixelColor(right, y), border);
-        }
-        for (int x = 1; x < right; ++x) {
-            QCOMPARE(picture.pixelColor(x, 1), QColor(Qt::white));
-            QCOMPARE(picture.pixelColor(x, bottom - 1), QColor(Qt::white));
-        }
+        const int middle = picture.height() / 2;
+        QCOMPARE(picture.pixelColor(picture.width() - 10, middle), dark.color(QPalette::Base));
+        int lightest = 0;
+        for (int x = 0; x < picture.width() / 2; ++x)
+            lightest = std::max(lightest, picture.pixelColor(x, middle).lightness());
+        QVERIFY2(lightest > 200, "no light text on the dark field");
     }
 
     // X11 where an X server is reachable, unless the user chose a platform.

@@ -1,13 +1,8 @@
 // A program whose every tick fails, run in the run window with an error box that stays open
-// while the user reads it, as a modal box does: one box at a time, nothing performed
-// behind it, the run going on after it, and a click on the output area between two boxes
-// closing the window. Checked with a box that holds its own event loop, and with the
-// application's real message box.
-//
-// Inside a box opened by a failing tick, Qt does not deliver that same timer again until
-// the tick's handler has returned. A box opened by another handler while the timer is on,
-// such as "ДА" with an answer that is not a number, has the 1 ms ticks arriving behind it,
-// and there only the window's own pause keeps them from failing and stacking boxes.
+// while the user reads it, as a modal box does: one box at a time, nothing performed while
+// it is open, the run paused after it until Space goes on with the next line, and a click on the
+// output area after a box closing the window. Checked with a box that holds its own event
+// loop, and with the application's real message box.
 
 #include "run_test_support.h"
 
@@ -48,9 +43,7 @@ const QString kDivision = QStringLiteral("Division by zero.");
 struct BoxRecord {
     QString text;
     int counter = 0;       // the line counter when it opened
-    int ticksArrived = 0;  // timer messages delivered while it was open
     bool runMoved = false; // the counter or the accumulator changed while it was open
-    bool timerOnAtClose = false;
 };
 
 // Stays open for a while in an event loop of its own, as a modal box does while the user
@@ -81,14 +74,8 @@ public:
             BoxRecord& record = boxes[index];
             record.runMoved = windows->machine.lineCounter() != record.counter ||
                               windows->machine.AKK != accumulator;
-            record.timerOnAtClose = windows->runWindow.timerEnabled();
         }
         --openNow;
-    }
-
-    void tickArrived() {
-        if (openNow > 0)
-            ++boxes.last().ticksArrived;
     }
 };
 
@@ -100,11 +87,10 @@ class RunErrorStormTest : public QObject {
     LingeringErrorBox box;
     MessageErrorBox realBox;
     std::unique_ptr<Windows> app_;
-    QMetaObject::Connection tickWatch;
 
     // The boxes from `from` on come from failing ticks of the loop that starts at line
-    // `firstLoopLine`: each found the loop's next line, saw nothing performed while it was
-    // open, and left the timer on.
+    // `firstLoopLine`: each found the loop's next line, and saw nothing performed while it
+    // was open.
     void verifyStorm(qsizetype from, int firstLoopLine) {
         QVERIFY(box.boxes.size() > from + 1);
         for (qsizetype i = from; i < box.boxes.size(); ++i) {
@@ -112,7 +98,20 @@ class RunErrorStormTest : public QObject {
             QCOMPARE(record.text, kDivision);
             QCOMPARE(record.counter, loopCounter(static_cast<int>(i - from), firstLoopLine));
             QVERIFY(!record.runMoved);
-            QVERIFY(record.timerOnAtClose);
+        }
+    }
+
+    // After each of the next `count` boxes the run stays paused, with "ПАУЗА" in the
+    // corner, and nothing more fails until Space goes on.
+    void goOnAfterEachBox(int count) {
+        for (int i = 0; i < count; ++i) {
+            const int before = box.closed();
+            QVERIFY(QTest::qWaitFor([&] { return box.closed() > before; }));
+            QVERIFY(app_->runWindow.paused());
+            QCOMPARE(app_->run.cornerNote->text(), QStringLiteral("ПАУЗА"));
+            QTest::qWait(2 * LingeringErrorBox::kOpenMs);
+            QCOMPARE(box.closed(), before + 1);
+            QTest::keyClick(app_->run.outputArea, Qt::Key_Space);
         }
     }
 
@@ -121,30 +120,21 @@ private slots:
         box = LingeringErrorBox();
         app_ = std::make_unique<Windows>(box);
         box.windows = app_.get();
-        // After the window's own handler, which returns at once while a box is open.
-        tickWatch =
-            connect(app_->run.stepTimer, &QTimer::timeout, this, [this] { box.tickArrived(); });
-        app_->runWindow.hideInput();
-        app_->runWindow.setEntryText("");
     }
-    void cleanup() {
-        disconnect(tickWatch);
-        app_.reset();
-    }
+    void cleanup() { app_.reset(); }
 
-    // The failing ticks open one box at a time, and after each the run goes on with the
-    // next line, which fails again.
+    // The failing ticks open one box at a time; after each the run waits, paused, and Space
+    // goes on with the next line, which fails again.
     void failingTicksOneBoxAtATime() {
         app_->setProgram(kFailingLoop);
-        QVERIFY(app_->whileRunning(
-            [&] { QVERIFY(QTest::qWaitFor([&] { return box.closed() >= 8; })); }));
+        QVERIFY(app_->whileRunning([&] { goOnAfterEachBox(6); }));
         QCOMPARE(box.mostOpenAtOnce, 1);
         verifyStorm(0, 1);
     }
 
-    // A rejected answer opens a box while the timer is on, so ticks arrive behind it; none
-    // is performed, and once it is closed the failing loop behind the panel goes on one box
-    // at a time. A valid answer between two boxes hides the panel, and the storm goes on.
+    // A rejected answer opens a box; nothing is performed behind it, and once it is closed the
+    // run goes on unpaused, with the panel shown, into the failing loop, which pauses after
+    // each box. A valid answer between two boxes hides the panel, and the storm goes on.
     void rejectedAnswerDuringTheStorm() {
         app_->setProgram(kQuestionThenFailingLoop);
         QVERIFY(app_->whileRunning([&] {
@@ -154,33 +144,33 @@ private slots:
             QCOMPARE(box.boxes.size(), 1);
             QCOMPARE(box.boxes[0].text, QStringLiteral("'x' is not a valid integer value."));
             QCOMPARE(box.boxes[0].counter, 1);
-            QVERIFY(box.boxes[0].ticksArrived > 0);
             QVERIFY(!box.boxes[0].runMoved);
-            QVERIFY(QTest::qWaitFor([&] { return box.closed() >= 5; }));
-            QVERIFY(app_->runWindow.inputVisible());
+            QVERIFY(!app_->runWindow.paused());
+            goOnAfterEachBox(3);
+            QVERIFY(app_->panelShown());
 
             QVERIFY(!box.isOpen());
             app_->run.answerField->setText(QStringLiteral("7"));
             app_->clickYes();
-            QVERIFY(!app_->runWindow.inputVisible());
+            QVERIFY(!app_->panelShown());
             QCOMPARE(app_->machine.AKK, 7);
-            const auto before = box.closed();
-            QVERIFY(QTest::qWaitFor([&] { return box.closed() >= before + 3; }));
+            goOnAfterEachBox(3);
         }));
         QCOMPARE(box.mostOpenAtOnce, 1);
         verifyStorm(1, 2);
     }
 
-    // Between two boxes the output area takes clicks, and one closes the window: no step
-    // and no box follows.
+    // After a box the output area takes clicks, and one closes the window: no step and no
+    // box follows.
     void clickBetweenBoxesCloses() {
         app_->setProgram(kFailingLoop);
         int boxesAtClick = -1;
         int counterAtClick = -1;
         QVERIFY(app_->whileRunning([&] {
+            goOnAfterEachBox(2);
             QVERIFY(QTest::qWaitFor([&] { return box.closed() >= 3; }));
             QVERIFY(!box.isOpen());
-            QVERIFY(app_->runWindow.timerEnabled());
+            QVERIFY(app_->runWindow.paused());
             boxesAtClick = box.closed();
             counterAtClick = app_->machine.lineCounter();
             app_->clickOutput();
@@ -190,12 +180,12 @@ private slots:
         QTest::qWait(2 * LingeringErrorBox::kOpenMs);
         QCOMPARE(box.boxes.size(), boxesAtClick);
         QCOMPARE(app_->machine.lineCounter(), counterAtClick);
-        QVERIFY(!app_->runWindow.timerEnabled());
+        QVERIFY(!app_->timerRunning());
         QCOMPARE(box.mostOpenAtOnce, 1);
     }
 
-    // The application's own message box, accepted 20 ms after it appears: never two on
-    // the screen, nothing performed while one is up, and the run goes on after each.
+    // The application's own message box, accepted 20 ms after it appears, then Space: never
+    // two on the screen, nothing performed while one is up, and the run goes on after each.
     void realMessageBoxOneAtATime() {
         app_ = std::make_unique<Windows>(realBox);
         app_->setProgram(kFailingLoop);
@@ -234,6 +224,8 @@ private slots:
                 seen.remove(messageBox); // the next box may come at the same address
                 ++accepted;
                 messageBox->button(QMessageBox::Ok)->click();
+                QTimer::singleShot(0, app_->run.outputArea,
+                                   [&] { QTest::keyClick(app_->run.outputArea, Qt::Key_Space); });
             }
         });
         reader.start();

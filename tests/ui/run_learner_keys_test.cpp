@@ -65,18 +65,17 @@ class RunLearnerKeysTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { app_ = std::make_unique<Windows>(errorBox_); }
-    void cleanupTestCase() { app_.reset(); }
+    // Fresh windows for each test: a panel left shown by a window closed while it asked
+    // stays into the next run.
     void init() {
         errorBox_.texts.clear();
         errorBox_.whileOpen = nullptr;
-        app_->runWindow.setPace(zuro::Pace::standard());
-        // A panel left shown by a window closed while it asked stays into the next run.
-        app_->runWindow.hideInput();
+        app_ = std::make_unique<Windows>(errorBox_);
         // Offscreen, a hidden window can stay the active one.
         app_->editor.activateWindow();
         QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == &app_->editor; }));
     }
+    void cleanup() { app_.reset(); }
 
     void paceKeysClimbAndDescendTheLadder_data() {
         QTest::addColumn<int>("key");
@@ -113,6 +112,7 @@ private slots:
     void paceReachesTheFastestShowsItForASecondAndHoldsToTheNextRun() {
         app_->setProgram({"НОН", "ВВХ 1"});
         QVERIFY(app_->whileRunning([&] {
+            QVERIFY(app_->waitForState(zuro::RunState::Running));
             for (int i = 0; i < 8; ++i)
                 QTest::keyClick(app_->run.outputArea, Qt::Key_Plus);
             QVERIFY(app_->runWindow.pace().unlimited());
@@ -272,7 +272,63 @@ private slots:
             QCOMPARE(app_->output(), QStringList());
             QTest::keyClick(app_->run.outputArea, Qt::Key_Left);
             QCOMPARE(app_->output(), full);
+            QVERIFY2(app_->run.outputArea->textCursor().atEnd(),
+                     "the caret stands at the end, as after the appends");
         }));
+    }
+
+    // The keys show in the corner the first time the window opens, and not again; Left
+    // with nothing to take back says why there.
+    void theCornerNoteShowsTheKeysOnceAndWhyNoStepBack() {
+        app_->setProgram({"ПРИ 1", "ВВХ 1"});
+        QVERIFY(app_->whileRunning([&] {
+            QVERIFY(app_->waitForState(zuro::RunState::Running));
+            QVERIFY(app_->run.cornerNote->isVisible());
+            QCOMPARE(app_->run.cornerNote->text().toStdString(), zuro::LearnerSession::kKeysNote);
+        }));
+        QVERIFY(app_->whileRunning([&] {
+            QVERIFY(app_->waitForState(zuro::RunState::Running));
+            QVERIFY(!app_->run.cornerNote->isVisible());
+            QTest::keyClick(app_->run.outputArea, Qt::Key_Space);
+            app_->runWindow.setPace(pace("1"));
+            QTest::keyClick(app_->run.outputArea, Qt::Key_Left);
+            while (app_->runWindow.steps() > 0)
+                QTest::keyClick(app_->run.outputArea, Qt::Key_Left);
+            QTest::keyClick(app_->run.outputArea, Qt::Key_Left);
+            QCOMPARE(app_->run.cornerNote->text().toStdString(),
+                     zuro::LearnerSession::kNothingDoneNote);
+        }));
+    }
+
+    // At every timer event the machine view's accumulator is the one the output area's
+    // last number shows or newer: never a printed number behind.
+    void theMachineViewShowsTheMomentTheOutputShows() {
+        app_->editor.move(0, kEditorDesignPlace.y());
+        app_->setProgram({"ПРИ 1", "ВЫВ", "ВВХ 2"});
+        app_->runWindow.setPace(pace("125"));
+        QLabel* accumulator = app_->run.machineView->findChild<QLabel*>("Accumulator");
+        QVERIFY(accumulator);
+        int behind = 0;
+        int compared = 0;
+        const QMetaObject::Connection watch =
+            connect(app_->run.stepTimer, &QTimer::timeout, this, [&] {
+                const QStringList output = app_->output();
+                if (!app_->run.machineView->isVisible() || output.isEmpty())
+                    return;
+                const int shown = accumulator->text().section(u' ', -1).toInt();
+                ++compared;
+                if (shown < output.last().toInt())
+                    ++behind;
+            });
+        QVERIFY(app_->whileRunning([&] {
+            QVERIFY(app_->waitForState(zuro::RunState::Running));
+            QTest::keyClick(app_->run.outputArea, Qt::Key_F2);
+            QVERIFY(QTest::qWaitForWindowExposed(app_->run.machineView));
+            QTest::qWait(1000);
+        }));
+        disconnect(watch);
+        QVERIFY(compared > 100);
+        QCOMPARE(behind, 0);
     }
 
     void anAnswerIsNeverTakenBack() {
@@ -300,7 +356,7 @@ private slots:
 
     void machineViewShowsTheRunBesideTheWindow() {
         // The run window opens 50 pixels right of the editor: room for the view to its right.
-        app_->editor.move(0, zuro::kEditorDesignPlace.top);
+        app_->editor.move(0, kEditorDesignPlace.y());
         app_->setProgram({"ЗАГ 5", "ПЕР 3", "ПРИ 1", "ВВХ 1"});
         app_->runWindow.setPace(pace("1"));
         MachineView* view = app_->run.machineView;
@@ -348,7 +404,7 @@ private slots:
             QVERIFY(!app_->runWindow.isVisible());
             QVERIFY(!view->isVisible());
         }));
-        app_->editor.move(zuro::kEditorDesignPlace.left, zuro::kEditorDesignPlace.top);
+        app_->editor.move(kEditorDesignPlace);
     }
 
     void machineViewGoesLeftWhereTheRightHasNoRoom() {
@@ -367,8 +423,28 @@ private slots:
         QVERIFY(!view->isVisible());
     }
 
+    // With no room on either side, the view goes where the screen has most room and is
+    // made to fit there: never over the run window, never off the screen.
+    void machineViewNeverCoversTheRunWindow() {
+        const QRect screen = app_->editor.screen()->availableGeometry();
+        app_->editor.move(screen.center().x() - 250, screen.center().y() - 100);
+        app_->setProgram({"НОН", "ВВХ 1"});
+        MachineView* view = app_->run.machineView;
+        QVERIFY(app_->whileRunning([&] {
+            QVERIFY(app_->waitForState(zuro::RunState::Running));
+            const QRect run = app_->runWindow.frameGeometry();
+            QVERIFY(run.left() - screen.left() < 8 + 320);
+            QVERIFY(screen.right() - run.right() < 8 + 320);
+            QTest::keyClick(app_->run.outputArea, Qt::Key_F2);
+            QVERIFY(view->isVisible());
+            QVERIFY(!view->frameGeometry().intersects(run));
+            QVERIFY(screen.contains(view->frameGeometry()));
+        }));
+    }
+
     // A tick stays one tick at the fastest pace: each failing step opens its box, nothing
-    // is performed while it is open, and a click on the output closes the window at once.
+    // is performed while it is open, the run waits, paused, after it until Space, and a
+    // click on the output closes the window at once.
     void theFastestPaceKeepsBoxesAndTheCloseClick() {
         app_->setProgram({"ПРИ 1", "ПЕР 10", "ДЕЛ 0", "ВВХ 3"});
         app_->runWindow.setPace(zuro::Pace::fastest());
@@ -381,9 +457,14 @@ private slots:
             movedBehindABox |= app_->machine.lineCounter() != counter;
         };
         QVERIFY(app_->whileRunning([&] {
-            QVERIFY(QTest::qWaitFor([&] { return accumulatorAtBox.size() >= 5; }));
-            errorBox_.whileOpen = nullptr;
-            QVERIFY(QTest::qWaitFor([&] { return app_->machine.AKK > 100; }));
+            for (int box = 1; box <= 5; ++box) {
+                QVERIFY(QTest::qWaitFor([&] { return accumulatorAtBox.size() == box; }));
+                QVERIFY(app_->runWindow.paused());
+                QTest::qWait(5);
+                QCOMPARE(accumulatorAtBox.size(), box);
+                QTest::keyClick(app_->run.outputArea, Qt::Key_Space);
+            }
+            QVERIFY(QTest::qWaitFor([&] { return accumulatorAtBox.size() == 6; }));
             app_->clickOutput();
             QVERIFY(!app_->runWindow.isVisible());
             const int closedAt = app_->machine.AKK;

@@ -19,14 +19,13 @@ class RunProgramTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { app_ = std::make_unique<Windows>(errorBox_); }
-    void cleanupTestCase() { app_.reset(); }
+    // Fresh windows for each test: a panel left shown stays into the next run.
     void init() {
         errorBox_.texts.clear();
         errorBox_.whileOpen = nullptr;
-        app_->runWindow.hideInput();
-        app_->runWindow.setEntryText("");
+        app_ = std::make_unique<Windows>(errorBox_);
     }
+    void cleanup() { app_.reset(); }
 
     // Typed into the editor, run with "ЗАПУСК", read and closed with a click; the editor
     // then takes the keyboard again.
@@ -98,7 +97,7 @@ private slots:
             QTest::mouseClick(app_->run.answerField, Qt::LeftButton);
             typeText(app_->run.answerField, typed);
             app_->clickYes();
-            QVERIFY(!app_->runWindow.inputVisible());
+            QVERIFY(!app_->panelShown());
             QVERIFY(app_->run.answerField->text().isEmpty());
             QVERIFY(app_->waitForState(zuro::RunState::Ended));
             QCOMPARE(app_->output(), (QStringList{printed, kEndMessage}));
@@ -120,7 +119,7 @@ private slots:
             QCOMPARE(errorBox_.texts, QStringList{"'пять' is not a valid integer value."});
             QCOMPARE(app_->machine.AKK, 5);
             QCOMPARE(app_->run.answerField->text(), QStringLiteral("пять"));
-            QVERIFY(app_->runWindow.inputVisible());
+            QVERIFY(app_->panelShown());
             QVERIFY(app_->waitForState(zuro::RunState::EndedPanelShown));
             QCOMPARE(app_->output(), (QStringList{"дальше", kEndMessage}));
 
@@ -128,7 +127,7 @@ private slots:
             app_->clickYes();
             QVERIFY(app_->waitForState(zuro::RunState::Ended));
             QCOMPARE(app_->machine.AKK, 8);
-            QVERIFY(!app_->runWindow.inputVisible());
+            QVERIFY(!app_->panelShown());
             QCOMPARE(app_->output(), (QStringList{"дальше", kEndMessage, kEndMessage}));
             app_->clickOutput();
         }));
@@ -150,8 +149,9 @@ private slots:
         }));
     }
 
-    // While an error box is open no tick is performed, and the run resumes when it closes:
-    // after a failed step, and after a rejected answer, which has turned the timer on.
+    // While an error box is open no tick is performed. After a failed
+    // step the run stays paused once the box closes, and Space goes on; after a rejected
+    // answer it goes on at once, with the panel shown.
     void errorBoxPausesTheRun_data() {
         QTest::addColumn<QStringList>("program");
         QTest::addColumn<QString>("answer");
@@ -165,7 +165,6 @@ private slots:
         QFETCH(QString, answer);
         app_->setProgram(program);
         int boxes = 0;
-        bool timerOn = true;
         QList<int> changedWhileOpen;
         QList<int> accumulatorAtBox;
         errorBox_.whileOpen = [&] {
@@ -178,9 +177,6 @@ private slots:
             accumulatorAtBox.append(before);
             changedWhileOpen.append(app_->machine.AKK != before ||
                                     app_->machine.lineCounter() != counter);
-            timerOn = timerOn && app_->runWindow.timerEnabled();
-            if (boxes == 3)
-                app_->runWindow.close();
         };
         QVERIFY(app_->whileRunFromEditor([&] {
             if (!answer.isNull()) {
@@ -191,13 +187,19 @@ private slots:
                 app_->runWindow.close();
                 return;
             }
-            QVERIFY(QTest::qWaitFor([&] { return boxes == 3; }));
+            for (int box = 1; box <= 3; ++box) {
+                QVERIFY(QTest::qWaitFor([&] { return boxes == box; }));
+                QVERIFY(app_->runWindow.paused());
+                QVERIFY(!app_->timerRunning());
+                QTest::keyClick(app_->run.outputArea, Qt::Key_Space);
+            }
+            QVERIFY(QTest::qWaitFor([&] { return boxes == 4; }));
+            app_->runWindow.close();
         }));
         QCOMPARE(changedWhileOpen, QList<int>(changedWhileOpen.size(), false));
-        QVERIFY(timerOn);
         if (answer.isNull()) {
-            QCOMPARE(accumulatorAtBox, (QList<int>{1, 2, 3}));
-            QCOMPARE(errorBox_.texts, QStringList(3, QStringLiteral("Division by zero.")));
+            QCOMPARE(accumulatorAtBox, (QList<int>{1, 2, 3, 4}));
+            QCOMPARE(errorBox_.texts, QStringList(4, QStringLiteral("Division by zero.")));
         } else {
             QCOMPARE(boxes, 1);
         }
@@ -287,7 +289,7 @@ private slots:
             QTest::keyClick(app_->run.answerField, Qt::Key_F4, Qt::AltModifier);
             QVERIFY(!app_->runWindow.isVisible());
         }));
-        QVERIFY(app_->runWindow.inputVisible());
+        QVERIFY(app_->panelShown());
         QCOMPARE(app_->run.inputPanel->caption(), QStringLiteral("ВОПРОС"));
         QCOMPARE(app_->run.answerField->text(), QStringLiteral("12"));
 

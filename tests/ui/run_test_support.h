@@ -8,6 +8,7 @@
 #include "OutputArea.h"
 #include "StartUp.h"
 #include "TextAreas.h"
+#include "WindowPlaces.h"
 #include "recording_error_box.h"
 #include "window_controls.h"
 
@@ -54,6 +55,8 @@ struct Windows {
     }
 
     QStringList output() const { return run.outputArea->lines(); }
+    bool panelShown() const { return run.inputPanel->isVisibleTo(&runWindow); }
+    bool timerRunning() const { return run.stepTimer->isActive(); }
 
     bool waitForState(zuro::RunState state, int timeoutMs = 5000) {
         return QTest::qWaitFor([&] { return runWindow.runState() == state; }, timeoutMs);
@@ -78,7 +81,7 @@ struct Windows {
     }
 
     bool whileRunning(const std::function<void()>& inside) {
-        return whileShown([this] { runWindow.showModal(); }, inside);
+        return whileShown([this] { runWindow.showModal(editor.editorLines()); }, inside);
     }
 
     // The same with the window opened by a click on "ЗАПУСК", which returns once the run

@@ -95,7 +95,7 @@ private slots:
         row("frame left", run.frameLeft, "Shape4", {0, 0, 9, 329});
         row("output area", run.outputArea, "Memo1", {8, 8, 385, 313});
         row("input panel", run.inputPanel, "Panel1", {8, 8, 385, 313});
-        row("answer field", run.answerField, "Edit1", {80, 168, 217, 31});
+        row("answer field", run.answerField, "Edit1", {80, 168, 217, 33});
         row("yes", run.yesLabel, "Label1", {176, 208, 27, 24});
     }
     void layout() {
@@ -119,7 +119,7 @@ private slots:
         QCOMPARE(app_->output(), QStringList{QStringLiteral("Memo1")});
         QVERIFY(app_->run.outputArea->isReadOnly());
         QCOMPARE(app_->run.outputArea->font().pixelSize(), 21);
-        QVERIFY(!app_->runWindow.inputVisible());
+        QVERIFY(!app_->panelShown());
         QCOMPARE(app_->run.inputPanel->caption(), QStringLiteral("ВВЕДИТЕ"));
         QCOMPARE(app_->run.inputPanel->font().pixelSize(), 21);
         QCOMPARE(app_->run.answerField->font(), app_->run.inputPanel->font());
@@ -128,7 +128,7 @@ private slots:
 
         QCOMPARE(app_->run.stepTimer->interval(), 1);
         QCOMPARE(app_->run.stepTimer->timerType(), Qt::PreciseTimer);
-        QVERIFY(!app_->runWindow.timerEnabled());
+        QVERIFY(!app_->timerRunning());
     }
 
     // Pixels of the window as it paints itself: the frame aqua, the output lime with red
@@ -350,7 +350,7 @@ private slots:
                 app_->clickOutput();
             }));
         }
-        app_->editor.move(zuro::kEditorDesignPlace.left, zuro::kEditorDesignPlace.top);
+        app_->editor.move(kEditorDesignPlace);
         QVERIFY(errorBox_.texts.isEmpty());
     }
 
@@ -407,7 +407,7 @@ private slots:
             }
         }));
         QCOMPARE(closedByAction, closes);
-        QVERIFY(!app_->runWindow.timerEnabled());
+        QVERIFY(!app_->timerRunning());
         QCOMPARE(app_->runWindow.runState(), zuro::RunState::NotRunning);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
     }

@@ -45,14 +45,13 @@ private slots:
         QCOMPARE(screenPlace(windows_->editor), start + move);
     }
 
-    // The run places its window from the editor's place as the window gives it, in screen
-    // pixels, 50 right and 50 up.
+    // The run places its window from the editor's place in screen pixels, 50 right and 50
+    // up.
     void runWindowOpensFiftyScreenPixelsAway() {
         RunWindowWidget& runWindow = windows_->runWindow;
-        const zuro::ScreenPoint editor = static_cast<zuro::RunWindow&>(runWindow).editorPosition();
-        QCOMPARE(QPoint(editor.left, editor.top), screenPlace(windows_->editor));
-        static_cast<zuro::RunWindow&>(runWindow).moveTo({editor.left + 50, editor.top - 50});
-        QCOMPARE(screenPlace(runWindow), screenPlace(windows_->editor) + QPoint(50, -50));
+        QVERIFY(windows_->whileRunning([&] {
+            QCOMPARE(screenPlace(runWindow), screenPlace(windows_->editor) + QPoint(50, -50));
+        }));
     }
 };
 

@@ -71,14 +71,19 @@ struct EditorControls {
     ViewerTextArea* viewer;
 };
 
+// Found by the object names the run window's layout gives its controls.
 struct RunControls {
     explicit RunControls(const RunWindowWidget& window)
-        : frameTop(window.frameTop_), frameRight(window.frameRight_),
-          frameBottom(window.frameBottom_), frameLeft(window.frameLeft_),
-          outputArea(window.outputArea_), inputPanel(window.inputPanel_),
-          answerField(window.answerField_), yesLabel(window.yesLabel_),
-          stepTimer(window.stepTimer_), cornerNote(window.cornerNote_),
-          machineView(window.machineView_) {}
+        : frameTop(child<FrameShape>(window, "Shape1")),
+          frameRight(child<FrameShape>(window, "Shape2")),
+          frameBottom(child<FrameShape>(window, "Shape3")),
+          frameLeft(child<FrameShape>(window, "Shape4")),
+          outputArea(child<OutputArea>(window, "Memo1")),
+          inputPanel(child<InputPanel>(window, "Panel1")),
+          answerField(child<QLineEdit>(window, "Edit1")),
+          yesLabel(child<TextLabel>(window, "Label1")), stepTimer(child<QTimer>(window, "Timer1")),
+          cornerNote(child<CornerNote>(window, "CornerNote")),
+          machineView(child<MachineView>(window, "MachineView")) {}
 
     FrameShape* frameTop;
     FrameShape* frameRight;
@@ -91,4 +96,13 @@ struct RunControls {
     QTimer* stepTimer;
     CornerNote* cornerNote;
     MachineView* machineView;
+
+private:
+    // A control the window must have; a missing one stops the test at once.
+    template <typename Control> static Control* child(const QObject& window, const char* name) {
+        auto* control = window.findChild<Control*>(QLatin1String(name));
+        if (!control)
+            qFatal("the run window has no %s", name);
+        return control;
+    }
 };

@@ -1,0 +1,234 @@
+#include "learner_session.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace zuro {
+
+std::string paceCaption(Pace pace) {
+    return pace.unlimited() ? std::string("МАКС")
+                            : std::to_string(pace.stepsPerSecond()) + " ШАГ/С";
+}
+
+LearnerSession::LearnerSession(Machine& machine, LearnerView& view,
+                               std::function<uint32_t()> seedSource)
+    : machine_(machine), view_(view), history_(machine, view, watch_),
+      cycle_(machine, history_.window(), std::move(seedSource)) {}
+
+void LearnerSession::open(std::vector<std::string> lines) {
+    paused_ = false;
+    failureOpen_ = false;
+    historyStart_ = HistoryStart::RunStart;
+    setStanding({});
+    // The keys once a session, when the learner first meets the window.
+    if (!keysShown_) {
+        keysShown_ = true;
+        showMessage(kKeysNote, kKeysNanoseconds);
+    }
+    history_.runStart(cycle_, std::move(lines));
+    followClock();
+    view_.runChanged(true);
+}
+
+void LearnerSession::clockTick() {
+    if (messageUntil_ != 0 && view_.nowNanoseconds() >= messageUntil_) {
+        messageUntil_ = 0;
+        showNote();
+    }
+    if (ticking()) {
+        if (pace_.unlimited())
+            tickForABurst();
+        else
+            tickAtPace();
+        view_.runChanged(false);
+    }
+    followClock();
+}
+
+bool LearnerSession::press(LearnerKey key) {
+    switch (key) {
+    case LearnerKey::Faster:
+        choosePace(pace_.faster());
+        return true;
+    case LearnerKey::Slower:
+        choosePace(pace_.slower());
+        return true;
+    case LearnerKey::Pause:
+        togglePause();
+        return true;
+    case LearnerKey::StepForward:
+        if (!paused_)
+            return false;
+        stepForward();
+        return true;
+    case LearnerKey::StepBack:
+        if (!paused_)
+            return false;
+        stepBack();
+        return true;
+    case LearnerKey::Close:
+        view_.closeWindow();
+        return true;
+    }
+    return false;
+}
+
+void LearnerSession::answer() {
+    // The answer is not a tick, and no step back takes it back.
+    history_.forget();
+    historyStart_ = HistoryStart::Answer;
+    try {
+        cycle_.inputAnswer();
+    } catch (const std::exception& failure) {
+        // A rejected answer: the run goes on with the panel shown, as it would unwatched.
+        fail(failure, false);
+    }
+    followClock();
+    view_.runChanged(false);
+}
+
+void LearnerSession::outputClicked() {
+    view_.closeWindow();
+}
+
+void LearnerSession::closed() {
+    cycle_.stop();
+    failureOpen_ = false;
+    messageUntil_ = 0;
+    followClock();
+}
+
+void LearnerSession::failureClosed() {
+    if (!failureOpen_)
+        return;
+    failureOpen_ = false;
+    // A failing step in a loop would fail again at once: the learner gets the run paused,
+    // to go on, step or close.
+    if (pauseAfterFailure_ && !paused_) {
+        paused_ = true;
+        setStanding(kPausedNote);
+    }
+    followClock();
+    view_.runChanged(true);
+}
+
+void LearnerSession::setPace(Pace pace) {
+    pace_ = pace;
+    schedule_.restart(view_.nowNanoseconds(), pace_.stepsPerSecond());
+    view_.runChanged(true);
+}
+
+RunWatch::Snapshot LearnerSession::machineSnapshot(std::size_t cellRows,
+                                                   std::size_t lineRows) const {
+    return watch_.snapshot(machine_, cycle_, cellRows, lineRows);
+}
+
+bool LearnerSession::ticking() const {
+    return cycle_.ticksDue() && !paused_ && !failureOpen_;
+}
+
+void LearnerSession::tickAtPace() {
+    for (int64_t due = schedule_.due(view_.nowNanoseconds()); due > 0; --due) {
+        schedule_.performed();
+        if (!performTick())
+            break;
+    }
+}
+
+void LearnerSession::tickForABurst() {
+    const int64_t until = view_.nowNanoseconds() + kFastestBurstNanoseconds;
+    do {
+        for (int i = 0; i < kTicksBetweenClockReadings; ++i)
+            if (!performTick())
+                return;
+    } while (view_.nowNanoseconds() < until);
+}
+
+bool LearnerSession::performTick() {
+    try {
+        history_.tick(cycle_);
+    } catch (const std::exception& failure) {
+        fail(failure, true);
+        return false;
+    }
+    return ticking();
+}
+
+void LearnerSession::stepForward() {
+    // As a clock tick would: not while no ticks are due (an input request, the end).
+    if (cycle_.ticksDue() && !failureOpen_)
+        performTick();
+    followClock();
+    view_.runChanged(true);
+}
+
+void LearnerSession::stepBack() {
+    try {
+        if (!history_.stepBack(cycle_)) {
+            const bool forgotten = cycle_.steps() > 0;
+            showMessage(historyStart_ == HistoryStart::Answer ? kAnsweredNote
+                        : forgotten                           ? kHistoryFullNote
+                                                              : kNothingDoneNote,
+                        kMessageNanoseconds);
+        }
+    } catch (const std::exception& failure) {
+        fail(failure, false);
+    }
+    followClock();
+    view_.runChanged(true);
+}
+
+void LearnerSession::togglePause() {
+    paused_ = !paused_;
+    setStanding(paused_ ? kPausedNote : std::string_view());
+    followClock();
+    view_.runChanged(true);
+}
+
+void LearnerSession::choosePace(Pace pace) {
+    setPace(pace);
+    showMessage(paceCaption(pace_), kMessageNanoseconds);
+}
+
+void LearnerSession::fail(const std::exception& failure, bool stepFailed) {
+    failureOpen_ = true;
+    pauseAfterFailure_ = stepFailed;
+    followClock();
+    view_.reportFailure(failure);
+}
+
+void LearnerSession::followClock() {
+    const bool nowTicking = ticking();
+    if (nowTicking && !wasTicking_)
+        schedule_.restart(view_.nowNanoseconds(), pace_.stepsPerSecond());
+    wasTicking_ = nowTicking;
+    const bool needed = nowTicking || messageUntil_ != 0;
+    if (needed != clockRunning_) {
+        clockRunning_ = needed;
+        view_.runClock(needed);
+    }
+}
+
+void LearnerSession::showMessage(std::string_view text, int64_t nanoseconds) {
+    message_ = text;
+    // 0 stands for no message; a clock that reads 0 is a step earlier.
+    messageUntil_ = std::max<int64_t>(view_.nowNanoseconds() + nanoseconds, 1);
+    showNote();
+    followClock();
+}
+
+void LearnerSession::setStanding(std::string_view text) {
+    standing_ = text;
+    messageUntil_ = 0;
+    showNote();
+}
+
+void LearnerSession::showNote() {
+    const std::string& text = messageUntil_ != 0 ? message_ : standing_;
+    if (text == shownNote_)
+        return;
+    shownNote_ = text;
+    view_.showNote(shownNote_);
+}
+
+} // namespace zuro

@@ -1,0 +1,61 @@
+#include "WindowPlaces.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+xcb_connection_t* x11Connection() {
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+} // namespace
+
+QPoint screenPlace(const QWidget& window) {
+    if (xcb_connection_t* connection = x11Connection(); connection && window.isVisible()) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        const std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
+            xcb_translate_coordinates_reply(
+                connection,
+                xcb_translate_coordinates(connection, static_cast<xcb_window_t>(window.winId()),
+                                          screen->root, 0, 0),
+                nullptr),
+            &std::free);
+        if (reply)
+            return {reply->dst_x, reply->dst_y};
+    }
+    const qreal ratio = window.devicePixelRatioF();
+    return {qRound(window.x() * ratio), qRound(window.y() * ratio)};
+}
+
+QPoint toToolkitPixels(const QWidget& window, QPoint screenPlace) {
+    const qreal ratio = window.devicePixelRatioF();
+    return {qRound(screenPlace.x() / ratio), qRound(screenPlace.y() / ratio)};
+}
+
+void moveToScreenPlace(QWidget& window, QPoint place) {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection || !window.isVisible()) {
+        window.move(toToolkitPixels(window, place));
+        return;
+    }
+    const uint32_t values[] = {static_cast<uint32_t>(place.x()), static_cast<uint32_t>(place.y())};
+    xcb_configure_window(connection, static_cast<xcb_window_t>(window.winId()),
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    xcb_flush(connection);
+}
+
+QPoint runWindowScreenPlace(const QWidget& editor) {
+    const QPoint at = screenPlace(editor) + QPoint(50, -50);
+    const QScreen* screen = editor.screen();
+    const qreal ratio = editor.devicePixelRatioF();
+    const int monitorTop = qRound(screen->availableGeometry().top() * ratio);
+    return {at.x(), qMax(at.y(), monitorTop)};
+}
