@@ -6,16 +6,19 @@
 #include "machine.h"
 #include "program_file.h"
 #include "run_cycle.h"
+#include "utf8_hint.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <malloc.h>
 #include <memory>
 #include <sstream>
-#include <stdexcept>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace zuro {
 
@@ -23,31 +26,60 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string fileKind(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "something else";
+}
+
 // The clock is read once per this many ticks: often enough for a limit of a few
 // milliseconds, rarely enough not to slow the steps down.
 constexpr int kTicksPerClockReading = 4096;
 
-// Lines of the output area kept beyond the expected ones: enough to show where and how it
-// differs, while a batch of endless printing loops does not keep millions of lines each.
-constexpr std::size_t kLinesKeptBeyondExpected = 100;
+bool onlyBlanks(std::string_view line) {
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
 
-// The output area as the learner would see it at the end, the end message left out.
+// The output area as the learner would see it at the end, the end message left out: its
+// first `kept` lines, the rest only counted.
 class CaseWindow : public HeadlessWindow {
 public:
-    void appendLine(std::string_view line) override { outputArea_.emplace_back(line); }
-    void clearOutput() override { outputArea_.clear(); }
+    explicit CaseWindow(std::size_t kept) : kept_(kept) {}
+
+    void appendLine(std::string_view line) override {
+        ++areaLines_;
+        if (outputArea_.size() < kept_)
+            outputArea_.emplace_back(line);
+        else
+            nonBlankLinesCut_ |= !onlyBlanks(line);
+    }
+    void clearOutput() override {
+        outputArea_.clear();
+        areaLines_ = 0;
+        nonBlankLinesCut_ = false;
+    }
     void appendEndMessage() override {}
 
-    std::vector<std::string> outputInUtf8() const {
-        std::vector<std::string> lines;
-        lines.reserve(outputArea_.size());
+    void moveOutputInto(CaseResult& result) const {
+        result.output.clear();
+        result.output.reserve(outputArea_.size());
         for (const std::string& line : outputArea_)
-            lines.push_back(cp1251ToUtf8(line));
-        return lines;
+            result.output.push_back(cp1251ToUtf8(line));
+        result.outputLines = areaLines_;
+        result.nonBlankLinesCut = nonBlankLinesCut_;
     }
 
 private:
+    std::size_t kept_;
     std::vector<std::string> outputArea_;
+    uint64_t areaLines_ = 0;
+    bool nonBlankLinesCut_ = false;
 };
 
 // The machine as at process start: empty store lines, every cell 0. Only a run start
@@ -69,20 +101,49 @@ void growMemoryInLargeSteps() {
     ::mallopt(M_TOP_PAD, 16 << 20);
 }
 
+bool isProgramName(std::string_view name) {
+    if (name.size() < 4)
+        return false;
+    std::string extension(name.substr(name.size() - 4));
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".zur";
+}
+
+} // namespace
+
+std::string readSubmission(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        struct stat status {};
+        const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+        ::close(fd);
+        if (!regular)
+            throw ZuroError("Cannot open file \"" + fullPath(file) + "\". It is " +
+                            fileKind(status.st_mode) + ", not a regular file");
+    }
+    return readProgramFile(file);
+}
+
+namespace {
+
 std::string secondsText(double seconds) {
     std::ostringstream text;
     text << seconds;
     return text.str();
 }
 
-std::vector<std::string> compared(const std::vector<std::string>& lines, Comparison comparison) {
+// The lines as the comparison sees them; trailing empty lines count when more than blanks
+// follow them.
+std::vector<std::string> compared(const std::vector<std::string>& lines, Comparison comparison,
+                                  bool nonBlankLinesCut) {
     if (comparison == Comparison::Exact)
         return lines;
     std::vector<std::string> trimmed;
     trimmed.reserve(lines.size());
     for (const std::string& line : lines)
         trimmed.push_back(line.substr(0, line.find_last_not_of(" \t") + 1));
-    while (!trimmed.empty() && trimmed.back().empty())
+    while (!nonBlankLinesCut && !trimmed.empty() && trimmed.back().empty())
         trimmed.pop_back();
     return trimmed;
 }
@@ -109,6 +170,21 @@ std::string_view statusName(CaseStatus status) {
     return "";
 }
 
+uint64_t pointsOf(const Task& task, const SubmissionResult& submission) {
+    uint64_t points = 0;
+    for (std::size_t c = 0; c < submission.cases.size() && c < task.cases.size(); ++c)
+        if (submission.cases[c].status == CaseStatus::Pass)
+            points += task.cases[c].points;
+    return points;
+}
+
+uint64_t mostPoints(const Task& task) {
+    uint64_t points = 0;
+    for (const TaskCase& taskCase : task.cases)
+        points += taskCase.points;
+    return points;
+}
+
 int SubmissionResult::passed() const {
     return static_cast<int>(std::count_if(cases.begin(), cases.end(), [](const CaseResult& c) {
         return c.status == CaseStatus::Pass;
@@ -117,9 +193,9 @@ int SubmissionResult::passed() const {
 
 std::optional<Difference> firstDifference(const std::vector<std::string>& expected,
                                           const std::vector<std::string>& output,
-                                          Comparison comparison) {
-    const std::vector<std::string> want = compared(expected, comparison);
-    const std::vector<std::string> got = compared(output, comparison);
+                                          Comparison comparison, bool nonBlankLinesCut) {
+    const std::vector<std::string> want = compared(expected, comparison, false);
+    const std::vector<std::string> got = compared(output, comparison, nonBlankLinesCut);
     const std::size_t common = std::min(want.size(), got.size());
     std::size_t i = 0;
     while (i < common && want[i] == got[i])
@@ -137,7 +213,7 @@ std::optional<Difference> firstDifference(const std::vector<std::string>& expect
 CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
                    const TaskCase& taskCase) {
     makeFresh(machine);
-    CaseWindow window;
+    CaseWindow window(taskCase.output.size() + kLinesKeptBeyondExpected);
     RunCycle cycle(machine, window, [seed = taskCase.seed] { return seed; });
     cycle.setStepLimit(taskCase.steps);
 
@@ -203,10 +279,9 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
 
     result.seconds = elapsed();
     result.steps = cycle.steps();
-    result.output = window.outputInUtf8();
-    const bool matches = !firstDifference(taskCase.output, result.output, taskCase.comparison);
-    result.output.resize(
-        std::min(result.output.size(), taskCase.output.size() + kLinesKeptBeyondExpected));
+    window.moveOutputInto(result);
+    const bool matches = !firstDifference(taskCase.output, result.output, taskCase.comparison,
+                                          result.nonBlankLinesCut);
     if (failure) {
         result.status = CaseStatus::Error;
         result.message = failure;
@@ -236,35 +311,40 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
     return result;
 }
 
-SubmissionResult checkSubmission(Machine& machine, const Task& task, const std::string& file) {
-    SubmissionResult submission{file, {}};
+SubmissionResult checkSubmission(Machine& machine, const Task& task, const Submission& submission) {
+    SubmissionResult result{submission.file, {}, std::nullopt};
     std::vector<std::string> program;
     try {
-        program = programLines(readProgramFile(file));
+        if (submission.unreadable)
+            throw ZuroError(*submission.unreadable);
+        const std::string text = readSubmission(submission.file);
+        if (looksLikeUtf8(text))
+            result.note = std::string(kUtf8Note);
+        program = programLines(text);
     } catch (const ZuroError& error) {
         CaseResult unreadable;
         unreadable.status = CaseStatus::Unreadable;
         unreadable.message = errorBoxText(error.message());
-        submission.cases.assign(task.cases.size(), unreadable);
-        return submission;
+        result.cases.assign(task.cases.size(), unreadable);
+        return result;
     }
     for (const TaskCase& taskCase : task.cases)
-        submission.cases.push_back(runCase(machine, program, taskCase));
-    return submission;
+        result.cases.push_back(runCase(machine, program, taskCase));
+    return result;
 }
 
 std::vector<SubmissionResult>
-checkSubmissions(const Task& task, const std::vector<std::string>& files, unsigned jobs) {
-    std::vector<SubmissionResult> results(files.size());
+checkSubmissions(const Task& task, const std::vector<Submission>& submissions, unsigned jobs) {
+    std::vector<SubmissionResult> results(submissions.size());
     std::atomic<std::size_t> next = 0;
     const auto work = [&] {
         // A machine per worker, made fresh for every case.
         const auto machine = std::make_unique<Machine>();
-        for (std::size_t i = next++; i < files.size(); i = next++)
-            results[i] = checkSubmission(*machine, task, files[i]);
+        for (std::size_t i = next++; i < submissions.size(); i = next++)
+            results[i] = checkSubmission(*machine, task, submissions[i]);
     };
-    const std::size_t workers =
-        std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(files.size(), 1));
+    const std::size_t workers = std::clamp<std::size_t>(
+        std::min(jobs, kMostJobs), 1, std::max<std::size_t>(submissions.size(), 1));
     if (workers > 1)
         growMemoryInLargeSteps();
     {
@@ -277,30 +357,33 @@ checkSubmissions(const Task& task, const std::vector<std::string>& files, unsign
     return results;
 }
 
-std::vector<std::string> expandSubmissions(const std::vector<std::string>& arguments) {
-    std::vector<std::string> files;
+std::vector<Submission> expandSubmissions(const std::vector<std::string>& arguments) {
+    std::vector<Submission> submissions;
     for (const std::string& argument : arguments) {
         std::error_code error;
         if (!fs::is_directory(argument, error)) {
-            files.push_back(argument);
+            submissions.push_back({argument, std::nullopt});
+            continue;
+        }
+        std::vector<std::string> names;
+        fs::directory_iterator entry(argument, error);
+        for (; !error && entry != fs::directory_iterator(); entry.increment(error))
+            if (isProgramName(entry->path().filename().string()))
+                names.push_back(entry->path().filename().string());
+        if (error) {
+            submissions.push_back({argument, "cannot read the folder: " + error.message()});
+            continue;
+        }
+        if (names.empty()) {
+            submissions.push_back({argument, "the folder holds no .ZUR file"});
             continue;
         }
         // Sorted by name alone: the folder part is the same for all.
-        std::vector<std::pair<std::string, std::string>> programs; // name, path
-        for (const auto& entry : fs::directory_iterator(argument, error)) {
-            std::string extension = entry.path().extension().string();
-            std::transform(extension.begin(), extension.end(), extension.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            if (extension == ".zur" && entry.is_regular_file(error))
-                programs.emplace_back(entry.path().filename().string(), entry.path().string());
-        }
-        if (programs.empty())
-            throw std::runtime_error("the folder '" + argument + "' holds no .ZUR file");
-        std::sort(programs.begin(), programs.end());
-        for (auto& program : programs)
-            files.push_back(std::move(program.second));
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names)
+            submissions.push_back({(fs::path(argument) / name).string(), std::nullopt});
     }
-    return files;
+    return submissions;
 }
 
 } // namespace zuro

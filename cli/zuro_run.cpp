@@ -2,8 +2,10 @@
 // the editor's run window would run them one after another; checks pupils' programs
 // against a task file (--check) and looks for mistyped lines (--lint).
 
+#include "check.h"
 #include "cp1251.h"
 #include "error.h"
+#include "exit_status.h"
 #include "grading.h"
 #include "machine.h"
 #include "program_file.h"
@@ -89,8 +91,6 @@ constexpr const char* kHelp =
     "  4  the step limit stopped a run\n"
     "  5  with --check, a case of a submission did not pass\n";
 
-enum ExitStatus { kOk = 0, kFailed = 1, kUsage = 2, kInputEnded = 3, kStepLimit = 4 };
-
 struct Options {
     std::optional<uint32_t> seed;
     std::optional<uint64_t> maxSteps;
@@ -113,7 +113,7 @@ template <typename Number> std::optional<Number> parseNumber(std::string_view te
 
 [[noreturn]] void usageError(const std::string& message) {
     std::cerr << "zuro-run: " << message << '\n' << kUsageText;
-    std::exit(kUsage);
+    std::exit(exitCode(ExitStatus::Usage));
 }
 
 Options parseOptions(int argc, char** argv) {
@@ -127,10 +127,10 @@ Options parseOptions(int argc, char** argv) {
             optionsEnded = true;
         } else if (argument == "--help") {
             std::cout << kHelp;
-            std::exit(kOk);
+            std::exit(exitCode(ExitStatus::Ok));
         } else if (argument == "--version") {
             std::cout << "zuro-run " ZURO_VERSION "\n";
-            std::exit(kOk);
+            std::exit(exitCode(ExitStatus::Ok));
         } else if (argument == "--final") {
             options.final = true;
         } else if (argument == "--trace") {
@@ -146,11 +146,12 @@ Options parseOptions(int argc, char** argv) {
             } else if (argument == "--report") {
                 options.report = reportFormatNamed(value);
                 if (!options.report)
-                    usageError("--report takes text, json, junit or tap, not '" + value + "'");
+                    usageError("--report takes text, json, junit, tap or csv, not '" + value + "'");
             } else {
                 options.jobs = parseNumber<unsigned>(value);
-                if (!options.jobs || *options.jobs == 0)
-                    usageError("--jobs takes a number from 1, not '" + value + "'");
+                if (!options.jobs || *options.jobs == 0 || *options.jobs > kMostJobs)
+                    usageError("--jobs takes a number from 1 to " + std::to_string(kMostJobs) +
+                               ", not '" + value + "'");
             }
         } else if (argument == "--seed" || argument == "--max-steps") {
             if (i + 1 >= argc)
@@ -195,11 +196,11 @@ public:
 
     // Runs every file in turn; stops at the first one that cannot be opened, runs out of
     // input or reaches the step limit.
-    int runAll() {
-        int status = kOk;
+    ExitStatus runAll() {
+        ExitStatus status = ExitStatus::Ok;
         for (const std::string& file : options_.files) {
-            const int result = runFile(file);
-            if (result != kOk && result != kFailed)
+            const ExitStatus result = runFile(file);
+            if (result != ExitStatus::Ok && result != ExitStatus::Failed)
                 return result;
             status = std::max(status, result);
         }
@@ -213,16 +214,16 @@ private:
         return clockSeed;
     }
 
-    int runFile(const std::string& file) {
+    ExitStatus runFile(const std::string& file) {
         std::vector<std::string> program;
         try {
             program = programLines(readProgramFile(file));
         } catch (const ZuroError& error) {
             std::cerr << "zuro-run: " << errorBoxText(error.message()) << '\n';
-            return kUsage;
+            return ExitStatus::Usage;
         }
         cycle_.runStart(std::move(program));
-        const int status = drive(file);
+        const ExitStatus status = drive(file);
         if (options_.final)
             window_.printOutputArea();
         return status;
@@ -235,8 +236,8 @@ private:
         std::cerr << file << ':' << line << ": " << errorBoxText(error.message()) << '\n';
     }
 
-    int drive(const std::string& file) {
-        int status = kOk;
+    ExitStatus drive(const std::string& file) {
+        ExitStatus status = ExitStatus::Ok;
         for (;;) {
             switch (cycle_.state()) {
             case RunState::Running:
@@ -247,10 +248,10 @@ private:
                         result = cycle_.tick();
                     while (result == TickResult::Stepped && cycle_.ticksDue());
                     if (result == TickResult::Limited)
-                        return kStepLimit;
+                        return ExitStatus::StepLimit;
                 } catch (const ZuroError& error) {
                     report(file, cycle_.stepLine(), error);
-                    status = kFailed;
+                    status = ExitStatus::Failed;
                 }
                 break;
             case RunState::WaitingForInput: {
@@ -258,7 +259,7 @@ private:
                 std::string answer;
                 if (!std::getline(std::cin, answer)) {
                     cycle_.stop();
-                    return kInputEnded;
+                    return ExitStatus::InputEnded;
                 }
                 if (!answer.empty() && answer.back() == '\r')
                     answer.pop_back();
@@ -267,7 +268,7 @@ private:
                     cycle_.inputAnswer();
                 } catch (const ZuroError& error) {
                     report(file, cycle_.stepLine(), error);
-                    status = kFailed;
+                    status = ExitStatus::Failed;
                 }
                 break;
             }
@@ -299,9 +300,9 @@ int main(int argc, char** argv) {
     // The machine is large; it lives on the heap for the whole process.
     const auto runner = std::make_unique<Runner>(options);
     try {
-        return runner->runAll();
+        return exitCode(runner->runAll());
     } catch (const OutputError& error) {
         std::cerr << "zuro-run: cannot write standard output: " << error.what() << '\n';
-        return kUsage;
+        return exitCode(ExitStatus::Usage);
     }
 }

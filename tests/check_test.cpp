@@ -61,7 +61,7 @@ output = ["42"]
 
 [[case]]
 output = []
-steps = 0
+steps = 1
 seconds = 1
 compare = "exact"
 seed = 4294967295
@@ -80,7 +80,7 @@ seed = 4294967295
     const zuro::TaskCase& second = task.cases[1];
     EXPECT_EQ(second.name, "case 2");
     EXPECT_TRUE(second.input.empty());
-    EXPECT_EQ(second.steps, 0u);
+    EXPECT_EQ(second.steps, 1u);
     EXPECT_EQ(second.seconds, 1);
     EXPECT_EQ(second.comparison, zuro::Comparison::Exact);
     EXPECT_EQ(second.seed, 4294967295u);
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadTask{"SecondCaseWithoutOutput", "[[case]]\noutput = []\n\n[[case]]\nname = \"b\"\n", 4,
                 "has no 'output'"},
         BadTask{"NegativeSteps", "steps = -1\n[[case]]\noutput = []\n", 1,
-                "'steps' must not be negative"},
+                "'steps' must be at least 1"},
         BadTask{"NegativeCaseSeconds", "[[case]]\noutput = []\nseconds = -0.5\n", 3,
                 "'seconds' must not be negative"},
         BadTask{"NotANumberOfSeconds", "seconds = nan\n[[case]]\noutput = []\n", 1,
@@ -450,11 +450,11 @@ TEST_F(Check, TextReportHasARowPerSubmissionAndExplainsTheFailures) {
     const auto bad = file("bad.ZUR", {"ВВД Число?", "ПРИ 21", "ВЫВ", "ДЕЛ 0"});
     const Outcome run = runZuroIn(folder.path(), {"--check", "task.toml", "good.ZUR", "bad.ZUR"});
     EXPECT_EQ(run.status, 5);
-    EXPECT_EQ(run.out, R"(Task "Удвоение": 2 cases, 2 submissions
+    EXPECT_EQ(run.out, R"(Task "Удвоение": 2 cases, 2 submissions, 2 points
 
-submission  1      2      passed
-good.ZUR    pass   pass   2/2
-bad.ZUR     error  error  0/2
+submission  1      2      passed  points
+good.ZUR    pass   pass   2/2     2/2
+bad.ZUR     error  error  0/2     0/2
 
 Cases: 1 двадцать один; 2 минус пять
 
@@ -481,7 +481,7 @@ TEST_F(Check, TextReportShowsTheFirstDifferingLine) {
 TEST_F(Check, AnUnreadableSubmissionFailsEveryCase) {
     const Outcome run = runZuroIn(folder.path(), {"--check", "task.toml", "missing.ZUR"});
     EXPECT_EQ(run.status, 5);
-    EXPECT_NE(run.out.find("missing.ZUR  unreadable  unreadable  0/2"), std::string::npos)
+    EXPECT_NE(run.out.find("missing.ZUR  unreadable  unreadable  0/2     0/2"), std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("Cannot open file \""), std::string::npos) << run.out;
 }
@@ -549,13 +549,18 @@ TEST_F(Check, JUnitReportIsWellFormedXml) {
     };
     EXPECT_EQ(xpath("count(/testsuites/testsuite)"), "4");
     EXPECT_EQ(xpath("count(//testcase)"), "8");
-    EXPECT_EQ(xpath("count(//testcase/failure)"), "6");
-    EXPECT_EQ(xpath("string(/testsuites/@failures)"), "6");
+    EXPECT_EQ(xpath("count(//testcase/failure)"), "4");
+    EXPECT_EQ(xpath("string(/testsuites/@failures)"), "4");
+    EXPECT_EQ(xpath("count(//testcase/error)"), "2");
+    EXPECT_EQ(xpath("string(/testsuites/@errors)"), "2");
+    EXPECT_EQ(xpath("string(/testsuites/testsuite[4]/@errors)"), "2");
     EXPECT_EQ(xpath("string(/testsuites/testsuite[2]/@name)"), "odd.ZUR");
     EXPECT_EQ(xpath("string(/testsuites/testsuite[2]/testcase[1]/failure/@type)"), "wrong");
     EXPECT_EQ(xpath("string(/testsuites/testsuite[2]/testcase[1]/failure/@message)"),
               "output line 1: expected \"42\", got \"<b>&\"x\"</b>\"");
-    EXPECT_EQ(xpath("string(/testsuites/testsuite[4]/testcase[2]/failure/@type)"), "unreadable");
+    EXPECT_EQ(xpath("string(/testsuites/testsuite[4]/testcase[2]/error/@type)"), "unreadable");
+    EXPECT_EQ(xpath("string(/testsuites/testsuite[2]/testcase[1]/system-out)"),
+              "<b>&\"x\"</b>\n\uFFFD\uFFFD\n0\n");
     EXPECT_EQ(xpath("count(/testsuites/testsuite[1]/testcase[failure])"), "0");
 }
 
@@ -605,6 +610,8 @@ printf "version %s plan %s passed %d failed %d errors %d\n", $parser->version, $
                     "version 13 plan 1..4 passed 2 failed 2 errors 0\n");
 }
 
+// Every entry named *.ZUR is a row, so the report counts the whole class; one that is no
+// program file says why.
 TEST_F(Check, AFolderStandsForItsProgramsInNameOrder) {
     fs::create_directory(folder.path() / "class");
     fs::create_directory(folder.path() / "class" / "nested.ZUR");
@@ -618,15 +625,12 @@ TEST_F(Check, AFolderStandsForItsProgramsInNameOrder) {
     for (const auto& submission : report["submissions"])
         files.push_back(submission["file"]);
     EXPECT_EQ(files, (std::vector<std::string>{"class/C.Zur", "class/a.ZUR", "class/b.zur",
-                                               "class/a.ZUR"}));
-}
-
-TEST_F(Check, AFolderWithoutProgramsIsAUsageError) {
-    fs::create_directory(folder.path() / "empty");
-    const Outcome run = runZuroIn(folder.path(), {"--check", "task.toml", "empty"});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "zuro-run: the folder 'empty' holds no .ZUR file\n");
+                                               "class/nested.ZUR", "class/a.ZUR"}));
+    const nlohmann::json& nested = report["submissions"][3]["cases"][0];
+    EXPECT_EQ(nested["status"], "unreadable");
+    EXPECT_NE(nested["message"].get<std::string>().find("It is a folder, not a regular file"),
+              std::string::npos)
+        << nested;
 }
 
 // Submissions that take very different times finish out of order on several workers; the
@@ -688,7 +692,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{"NoTask", {"--check"}, "--check needs a value"},
                       BadArguments{"UnknownReport",
                                    {"--check", "task.toml", "--report", "xml", "p.ZUR"},
-                                   "--report takes text, json, junit or tap, not 'xml'"},
+                                   "--report takes text, json, junit, tap or csv, not 'xml'"},
                       BadArguments{"NoJobs",
                                    {"--check", "task.toml", "--jobs", "0", "p.ZUR"},
                                    "--jobs takes a number from 1"},
@@ -758,7 +762,8 @@ TEST(Lint, ExitsZeroWithoutWarningsAndTwoForAFileThatCannotBeRead) {
     const Outcome missing = runZuroIn(folder.path(), {"--lint", "missing.ZUR", "typo.ZUR"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.out.find("typo.ZUR:1: warning:"), std::string::npos) << missing.out;
-    EXPECT_NE(missing.err.find("zuro-run: Cannot open file"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("zuro-run: missing.ZUR: Cannot open file"), std::string::npos)
+        << missing.err;
     EXPECT_EQ(runZuroIn(folder.path(), {"--lint"}).status, 2);
     EXPECT_EQ(runZuroIn(folder.path(), {"--lint", "--trace", "fine.ZUR"}).status, 2);
 }
