@@ -2,6 +2,7 @@
 
 #include "cp1251.h"
 #include "error.h"
+#include "headless_driver.h"
 #include "headless_window.h"
 #include "machine.h"
 #include "program_file.h"
@@ -37,10 +38,6 @@ std::string fileKind(mode_t mode) {
         return "a socket";
     return "something else";
 }
-
-// The clock is read once per this many ticks: often enough for a limit of a few
-// milliseconds, rarely enough not to slow the steps down.
-constexpr int kTicksPerClockReading = 4096;
 
 bool onlyBlanks(std::string_view line) {
     return line.find_first_not_of(" \t") == std::string_view::npos;
@@ -82,16 +79,41 @@ private:
     bool nonBlankLinesCut_ = false;
 };
 
-// The machine as at process start: empty store lines, every cell 0. Only a run start
-// writes store lines, and only up to DLINA.
-void makeFresh(Machine& machine) {
-    for (int32_t i = 1; i <= std::min(machine.DLINA, kStoreLines); ++i)
-        machine.PROG[i].clear();
-    machine.PAMYAT.fill(0);
-    machine.DLINA = 0;
-    machine.AKK = 0;
-    machine.randomState = 0;
-}
+// Puts back what a run writes, so that the next case finds the machine as at process start:
+// empty store lines, every cell 0. Only a run start writes store lines, and only up to
+// DLINA; only "ПЕР" and the counter write cells, and the cells "ПЕР" writes are noted, up to
+// a bound past which clearing all of them is as quick.
+class WrittenCells final : public StepWatcher {
+public:
+    explicit WrittenCells(Machine& machine) : machine_(machine) { machine_.watcher = this; }
+    WrittenCells(const WrittenCells&) = delete;
+    WrittenCells& operator=(const WrittenCells&) = delete;
+    ~WrittenCells() {
+        machine_.watcher = nullptr;
+        for (int32_t i = 1; i <= std::min(machine_.DLINA, kStoreLines); ++i)
+            machine_.PROG[i].clear();
+        if (cells_.size() > kNotedCells)
+            machine_.PAMYAT.fill(0);
+        for (const int32_t cell : cells_)
+            machine_.PAMYAT[cell] = 0;
+        machine_.lineCounter() = 0;
+        machine_.DLINA = 0;
+        machine_.AKK = 0;
+        machine_.randomState = 0;
+    }
+
+    void linePerformed(int32_t) override {}
+    void cellWriting(int32_t cell, int32_t) override {
+        if (cells_.size() <= kNotedCells)
+            cells_.push_back(cell);
+    }
+
+private:
+    static constexpr std::size_t kNotedCells = 4096;
+
+    Machine& machine_;
+    std::vector<int32_t> cells_;
+};
 
 // Workers take their machines and outputs from their own arenas, which grow in large steps:
 // a mapping of its own for each machine, or arenas growing a few pages at a time, would
@@ -170,6 +192,42 @@ std::string_view statusName(CaseStatus status) {
     return "";
 }
 
+void Watchdog::Slot::arm(std::chrono::steady_clock::time_point deadline) {
+    const std::lock_guard lock(mutex_);
+    expired.store(false, std::memory_order_relaxed);
+    deadline_ = deadline;
+}
+
+void Watchdog::Slot::disarm() {
+    const std::lock_guard lock(mutex_);
+    deadline_.reset();
+}
+
+Watchdog::Watchdog(std::size_t slots)
+    : slots_(std::make_unique<Slot[]>(slots)), count_(slots),
+      thread_([this](const std::stop_token& stop) { watch(stop); }) {}
+
+// Looks once a millisecond, or sooner when a deadline comes first: a limit holds within a
+// millisecond or two, and a thousand looks a second cost nothing beside the runs.
+void Watchdog::watch(const std::stop_token& stop) {
+    using Clock = std::chrono::steady_clock;
+    while (!stop.stop_requested()) {
+        const Clock::time_point now = Clock::now();
+        Clock::time_point nearest = now + std::chrono::milliseconds(1);
+        for (std::size_t i = 0; i < count_; ++i) {
+            Slot& slot = slots_[i];
+            const std::lock_guard lock(slot.mutex_);
+            if (!slot.deadline_)
+                continue;
+            if (*slot.deadline_ <= now)
+                slot.expired.store(true, std::memory_order_relaxed);
+            else
+                nearest = std::min(nearest, *slot.deadline_);
+        }
+        std::this_thread::sleep_until(nearest);
+    }
+}
+
 uint64_t pointsOf(const Task& task, const SubmissionResult& submission) {
     uint64_t points = 0;
     for (std::size_t c = 0; c < submission.cases.size() && c < task.cases.size(); ++c)
@@ -212,72 +270,46 @@ std::optional<Difference> firstDifference(const std::vector<std::string>& expect
 
 CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
                    const TaskCase& taskCase) {
-    makeFresh(machine);
+    Watchdog watchdog(1);
+    return runCase(machine, program, taskCase, watchdog.slot(0));
+}
+
+CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
+                   const TaskCase& taskCase, Watchdog::Slot& slot) {
     CaseWindow window(taskCase.output.size() + kLinesKeptBeyondExpected);
     RunCycle cycle(machine, window, [seed = taskCase.seed] { return seed; });
-    cycle.setStepLimit(taskCase.steps);
-
     CaseResult result;
-    std::optional<CaseStatus> stoppedBy;
     std::optional<std::string> failure;
     int32_t failureLine = 0;
+    std::size_t answered = 0;
+    DrivePolicy policy;
+    policy.answer = [&](std::string_view) -> std::optional<std::string> {
+        if (answered == taskCase.input.size())
+            return std::nullopt;
+        return utf8ToCp1251(taskCase.input[answered++]);
+    };
     // The first failure is the one the pupil has to mend; the run goes on after it.
-    const auto noteFailure = [&](const ZuroError& error) {
+    policy.failed = [&](int32_t line, const ZuroError& error) {
         if (failure)
             return;
         failure = errorBoxText(error.message());
-        failureLine = cycle.stepLine();
+        failureLine = line;
     };
+    policy.stepLimit = taskCase.steps;
+    policy.interrupt = &slot.expired;
+
     const auto start = std::chrono::steady_clock::now();
-    const auto elapsed = [&start] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    std::size_t answered = 0;
-
-    cycle.runStart(program);
-    bool running = true;
-    while (running) {
-        switch (cycle.state()) {
-        case RunState::Running:
-        case RunState::RunningPanelShown:
-            try {
-                for (int i = 0; i < kTicksPerClockReading; ++i) {
-                    const TickResult tick = cycle.tick();
-                    if (tick == TickResult::Limited)
-                        stoppedBy = CaseStatus::Steps;
-                    if (tick != TickResult::Stepped || !cycle.ticksDue())
-                        break;
-                }
-            } catch (const ZuroError& error) {
-                noteFailure(error);
-            }
-            if (cycle.ticksDue() && elapsed() >= taskCase.seconds) {
-                cycle.stop();
-                stoppedBy = CaseStatus::Time;
-            }
-            break;
-        case RunState::WaitingForInput:
-            if (answered == taskCase.input.size()) {
-                cycle.stop();
-                stoppedBy = CaseStatus::Input;
-                break;
-            }
-            window.setEntryText(utf8ToCp1251(taskCase.input[answered++]));
-            try {
-                cycle.inputAnswer();
-            } catch (const ZuroError& error) {
-                noteFailure(error);
-            }
-            break;
-        case RunState::NotRunning:
-        case RunState::Ended:
-        case RunState::EndedPanelShown:
-            running = false;
-            break;
-        }
+    DriveEnd end = DriveEnd::Ended;
+    {
+        const WrittenCells written(machine);
+        slot.arm(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double>(taskCase.seconds)));
+        cycle.runStart(program);
+        end = drive(cycle, window, policy);
+        slot.disarm();
     }
-
-    result.seconds = elapsed();
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.steps = cycle.steps();
     window.moveOutputInto(result);
     const bool matches = !firstDifference(taskCase.output, result.output, taskCase.comparison,
@@ -286,32 +318,36 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
         result.status = CaseStatus::Error;
         result.message = failure;
         result.line = failureLine;
-    } else if (stoppedBy) {
-        result.status = *stoppedBy;
-        if (cycle.stepLine() > 0)
-            result.line = cycle.stepLine();
-        switch (*stoppedBy) {
-        case CaseStatus::Steps:
-            result.message =
-                "the step limit of " + std::to_string(taskCase.steps) + " steps stopped the run";
-            break;
-        case CaseStatus::Time:
-            result.message =
-                "the time limit of " + secondsText(taskCase.seconds) + " s stopped the run";
-            break;
-        default:
-            result.message = "no answer left for the input request \"" +
-                             cp1251ToUtf8(window.prompt()) + "\" (" +
-                             std::to_string(taskCase.input.size()) + " given)";
-            break;
-        }
-    } else {
+        return result;
+    }
+    if (end == DriveEnd::Ended) {
         result.status = matches ? CaseStatus::Pass : CaseStatus::Wrong;
+        return result;
+    }
+    if (cycle.stepLine() > 0)
+        result.line = cycle.stepLine();
+    switch (end) {
+    case DriveEnd::StepLimit:
+        result.status = CaseStatus::Steps;
+        result.message =
+            "the step limit of " + std::to_string(taskCase.steps) + " steps stopped the run";
+        break;
+    case DriveEnd::Interrupted:
+        result.status = CaseStatus::Time;
+        result.message =
+            "the time limit of " + secondsText(taskCase.seconds) + " s stopped the run";
+        break;
+    default:
+        result.status = CaseStatus::Input;
+        result.message = "no answer left for the input request \"" + cp1251ToUtf8(window.prompt()) +
+                         "\" (" + std::to_string(taskCase.input.size()) + " given)";
+        break;
     }
     return result;
 }
 
-SubmissionResult checkSubmission(Machine& machine, const Task& task, const Submission& submission) {
+SubmissionResult checkSubmission(Machine& machine, const Task& task, const Submission& submission,
+                                 Watchdog::Slot& slot) {
     SubmissionResult result{submission.file, {}, std::nullopt};
     std::vector<std::string> program;
     try {
@@ -329,7 +365,7 @@ SubmissionResult checkSubmission(Machine& machine, const Task& task, const Submi
         return result;
     }
     for (const TaskCase& taskCase : task.cases)
-        result.cases.push_back(runCase(machine, program, taskCase));
+        result.cases.push_back(runCase(machine, program, taskCase, slot));
     return result;
 }
 
@@ -337,22 +373,23 @@ std::vector<SubmissionResult>
 checkSubmissions(const Task& task, const std::vector<Submission>& submissions, unsigned jobs) {
     std::vector<SubmissionResult> results(submissions.size());
     std::atomic<std::size_t> next = 0;
-    const auto work = [&] {
+    const std::size_t workers = std::clamp<std::size_t>(
+        std::min(jobs, kMostJobs), 1, std::max<std::size_t>(submissions.size(), 1));
+    Watchdog watchdog(workers);
+    const auto work = [&](std::size_t worker) {
         // A machine per worker, made fresh for every case.
         const auto machine = std::make_unique<Machine>();
         for (std::size_t i = next++; i < submissions.size(); i = next++)
-            results[i] = checkSubmission(*machine, task, submissions[i]);
+            results[i] = checkSubmission(*machine, task, submissions[i], watchdog.slot(worker));
     };
-    const std::size_t workers = std::clamp<std::size_t>(
-        std::min(jobs, kMostJobs), 1, std::max<std::size_t>(submissions.size(), 1));
     if (workers > 1)
         growMemoryInLargeSteps();
     {
         // Joined at the end of this block, before the results are handed on.
         std::vector<std::jthread> threads;
         for (std::size_t i = 1; i < workers; ++i)
-            threads.emplace_back(work);
-        work();
+            threads.emplace_back(work, i);
+        work(0);
     }
     return results;
 }

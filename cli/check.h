@@ -2,10 +2,15 @@
 
 #include "task_file.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace zuro {
@@ -77,8 +82,43 @@ std::optional<Difference> firstDifference(const std::vector<std::string>& expect
                                           const std::vector<std::string>& output,
                                           Comparison comparison, bool nonBlankLinesCut = false);
 
-// One case on the machine, made fresh first: cells and store lines as at process start.
-// `program` holds the submission's lines in Windows-1251.
+// Stops the cases that outrun their time limits, however slow one step is: each worker arms
+// its slot with its case's deadline, and one thread sets the slot's flag once the deadline
+// has passed; the run reads the flag before every tick.
+class Watchdog {
+public:
+    class Slot {
+    public:
+        void arm(std::chrono::steady_clock::time_point deadline);
+        void disarm();
+
+        std::atomic<bool> expired = false;
+
+    private:
+        friend class Watchdog;
+        // Held while the deadline changes or is looked at, so that a look at the previous
+        // case's deadline cannot stop the next case.
+        std::mutex mutex_;
+        std::optional<std::chrono::steady_clock::time_point> deadline_;
+    };
+
+    explicit Watchdog(std::size_t slots);
+
+    Slot& slot(std::size_t i) { return slots_[i]; }
+
+private:
+    void watch(const std::stop_token& stop);
+
+    std::unique_ptr<Slot[]> slots_;
+    std::size_t count_;
+    std::jthread thread_; // last: stopped and joined before the slots go
+};
+
+// One case on a machine as at process start, which it leaves so: the cells and store lines
+// its run wrote are put back. `program` holds the submission's lines in Windows-1251. The
+// case's time limit is kept by `slot`, or by a watchdog of its own.
+CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
+                   const TaskCase& taskCase, Watchdog::Slot& slot);
 CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
                    const TaskCase& taskCase);
 
@@ -96,7 +136,8 @@ std::string readSubmission(const std::string& file);
 
 // Every case of the task on one submission. A file that is not a regular file, or cannot
 // be read, is unreadable in every case; opening it never waits.
-SubmissionResult checkSubmission(Machine& machine, const Task& task, const Submission& submission);
+SubmissionResult checkSubmission(Machine& machine, const Task& task, const Submission& submission,
+                                 Watchdog::Slot& slot);
 
 // The most submissions checked at a time.
 inline constexpr unsigned kMostJobs = 1024;

@@ -7,6 +7,7 @@
 #include "error.h"
 #include "exit_status.h"
 #include "grading.h"
+#include "headless_driver.h"
 #include "machine.h"
 #include "program_file.h"
 #include "run_cycle.h"
@@ -188,10 +189,11 @@ public:
     explicit Runner(const Options& options)
         : options_(options), window_(stdout, options.final),
           cycle_(machine_, window_, seedSource(options)) {
-        if (options.maxSteps)
-            cycle_.setStepLimit(*options.maxSteps);
         if (options.trace)
-            cycle_.setBeforeStep([this] { std::cerr << traceLine(machine_) << '\n'; });
+            cycle_.setBeforeStep([this] {
+                window_.flush();
+                std::cerr << traceLine(machine_) << '\n';
+            });
     }
 
     // Runs every file in turn; stops at the first one that cannot be opened, runs out of
@@ -219,6 +221,7 @@ private:
         try {
             program = programLines(readProgramFile(file));
         } catch (const ZuroError& error) {
+            window_.flush();
             std::cerr << "zuro-run: " << errorBoxText(error.message()) << '\n';
             return ExitStatus::Usage;
         }
@@ -226,58 +229,45 @@ private:
         const ExitStatus status = drive(file);
         if (options_.final)
             window_.printOutputArea();
+        window_.flush();
         return status;
     }
 
-    // A failure is reported at the line its step started on, the line the trace shows for
-    // that step, even when the step moved the counter before failing; a rejected answer at
-    // the line of the step that asked for it.
-    void report(const std::string& file, int32_t line, const ZuroError& error) {
-        std::cerr << file << ':' << line << ": " << errorBoxText(error.message()) << '\n';
-    }
-
+    // Answers come from standard input, line by line, each asked for with its prompt on
+    // standard error; failures go to standard error as they come. Standard output is
+    // flushed first, so that a terminal shows both in the order they were written.
     ExitStatus drive(const std::string& file) {
         ExitStatus status = ExitStatus::Ok;
-        for (;;) {
-            switch (cycle_.state()) {
-            case RunState::Running:
-            case RunState::RunningPanelShown:
-                try {
-                    TickResult result;
-                    do
-                        result = cycle_.tick();
-                    while (result == TickResult::Stepped && cycle_.ticksDue());
-                    if (result == TickResult::Limited)
-                        return ExitStatus::StepLimit;
-                } catch (const ZuroError& error) {
-                    report(file, cycle_.stepLine(), error);
-                    status = ExitStatus::Failed;
-                }
-                break;
-            case RunState::WaitingForInput: {
-                std::cerr << cp1251ToUtf8(window_.prompt()) << std::endl;
-                std::string answer;
-                if (!std::getline(std::cin, answer)) {
-                    cycle_.stop();
-                    return ExitStatus::InputEnded;
-                }
-                if (!answer.empty() && answer.back() == '\r')
-                    answer.pop_back();
-                window_.setEntryText(utf8ToCp1251(answer));
-                try {
-                    cycle_.inputAnswer();
-                } catch (const ZuroError& error) {
-                    report(file, cycle_.stepLine(), error);
-                    status = ExitStatus::Failed;
-                }
-                break;
-            }
-            case RunState::NotRunning:
-            case RunState::Ended:
-            case RunState::EndedPanelShown:
-                return status;
-            }
+        DrivePolicy policy;
+        policy.answer = [this](std::string_view prompt) -> std::optional<std::string> {
+            window_.flush();
+            std::cerr << cp1251ToUtf8(prompt) << std::endl;
+            std::string answer;
+            if (!std::getline(std::cin, answer))
+                return std::nullopt;
+            if (!answer.empty() && answer.back() == '\r')
+                answer.pop_back();
+            return utf8ToCp1251(answer);
+        };
+        // A failure is reported at the line its step started on, the line the trace shows
+        // for that step, even when the step moved the counter before failing; a rejected
+        // answer at the line of the step that asked for it.
+        policy.failed = [&](int32_t line, const ZuroError& error) {
+            window_.flush();
+            std::cerr << file << ':' << line << ": " << errorBoxText(error.message()) << '\n';
+            status = ExitStatus::Failed;
+        };
+        policy.stepLimit = options_.maxSteps.value_or(UINT64_MAX);
+        switch (zuro::drive(cycle_, window_, policy)) {
+        case DriveEnd::StepLimit:
+            return ExitStatus::StepLimit;
+        case DriveEnd::AnswersEnded:
+            return ExitStatus::InputEnded;
+        case DriveEnd::Ended:
+        case DriveEnd::Interrupted:
+            break;
         }
+        return status;
     }
 
     const Options& options_;
