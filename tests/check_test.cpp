@@ -997,6 +997,7 @@ TEST_P(CheckUsage, ExitsTwoAndRunsNothing) {
     for (int i = 0; i < 40'000; ++i)
         deep += ".a";
     writeBytes(folder.path() / "deep.toml", deep + " = 1\n");
+    ASSERT_EQ(::mkfifo((folder.path() / "pipe.toml").c_str(), 0600), 0); // nobody writes
     writeBytes(folder.path() / "huge.toml", "");
     fs::resize_file(folder.path() / "huge.toml", 17u << 20);
     const Outcome run = runZuroIn(folder.path(), GetParam().arguments);
@@ -1028,6 +1029,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{"TaskIsADevice",
                                    {"--check", "/dev/zero", "p.ZUR"},
                                    "zuro-run: /dev/zero: cannot read the task file: not a regular "
+                                   "file"},
+                      BadArguments{"TaskIsANamedPipe",
+                                   {"--check", "pipe.toml", "p.ZUR"},
+                                   "zuro-run: pipe.toml: cannot read the task file: not a regular "
                                    "file"},
                       BadArguments{"TaskLargerThanSixteenMebibytes",
                                    {"--check", "huge.toml", "p.ZUR"},
