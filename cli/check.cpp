@@ -63,7 +63,8 @@ public:
     }
     void appendEndMessage() override {}
 
-    void moveOutputInto(CaseResult& result) const {
+    // The kept lines in UTF-8, and what the rest came to.
+    void fillOutput(CaseResult& result) const {
         result.output.clear();
         result.output.reserve(outputArea_.size());
         for (const std::string& line : outputArea_)
@@ -79,23 +80,24 @@ private:
     bool nonBlankLinesCut_ = false;
 };
 
-// Puts back what a run writes, so that the next case finds the machine as at process start:
-// empty store lines, every cell 0. Only a run start writes store lines, and only up to
-// DLINA; only "ПЕР" and the counter write cells, and the cells "ПЕР" writes are noted, up to
-// a bound past which clearing all of them is as quick.
-class WrittenCells final : public StepWatcher {
+// What a run writes to the machine, put back when it is over, so that the next case finds
+// the machine as at process start: empty store lines, every cell 0. Only a run start writes
+// store lines, and only up to DLINA; only "ПЕР" and the counter write cells, and the cells
+// "ПЕР" writes are noted, up to a bound past which clearing them all is as quick.
+class WriteLog final : public StepWatcher {
 public:
-    explicit WrittenCells(Machine& machine) : machine_(machine) { machine_.watcher = this; }
-    WrittenCells(const WrittenCells&) = delete;
-    WrittenCells& operator=(const WrittenCells&) = delete;
-    ~WrittenCells() {
+    explicit WriteLog(Machine& machine) : machine_(machine) { machine_.watcher = this; }
+    WriteLog(const WriteLog&) = delete;
+    WriteLog& operator=(const WriteLog&) = delete;
+    ~WriteLog() {
         machine_.watcher = nullptr;
         for (int32_t i = 1; i <= std::min(machine_.DLINA, kStoreLines); ++i)
             machine_.PROG[i].clear();
         if (cells_.size() > kNotedCells)
             machine_.PAMYAT.fill(0);
-        for (const int32_t cell : cells_)
-            machine_.PAMYAT[cell] = 0;
+        else
+            for (const int32_t cell : cells_)
+                machine_.PAMYAT[cell] = 0;
         machine_.lineCounter() = 0;
         machine_.DLINA = 0;
         machine_.AKK = 0;
@@ -132,23 +134,6 @@ bool isProgramName(std::string_view name) {
     return extension == ".zur";
 }
 
-} // namespace
-
-std::string readSubmission(const std::string& file) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd >= 0) {
-        struct stat status {};
-        const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-        ::close(fd);
-        if (!regular)
-            throw ZuroError("Cannot open file \"" + fullPath(file) + "\". It is " +
-                            fileKind(status.st_mode) + ", not a regular file");
-    }
-    return readProgramFile(file);
-}
-
-namespace {
-
 std::string secondsText(double seconds) {
     std::ostringstream text;
     text << seconds;
@@ -171,6 +156,19 @@ std::vector<std::string> compared(const std::vector<std::string>& lines, Compari
 }
 
 } // namespace
+
+std::string readSubmission(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        struct stat status {};
+        const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+        ::close(fd);
+        if (!regular)
+            throw ZuroError("Cannot open file \"" + fullPath(file) + "\". It is " +
+                            fileKind(status.st_mode) + ", not a regular file");
+    }
+    return readProgramFile(file);
+}
 
 std::string_view statusName(CaseStatus status) {
     switch (status) {
@@ -301,7 +299,7 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
     const auto start = std::chrono::steady_clock::now();
     DriveEnd end = DriveEnd::Ended;
     {
-        const WrittenCells written(machine);
+        const WriteLog writes(machine);
         slot.arm(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                              std::chrono::duration<double>(taskCase.seconds)));
         cycle.runStart(program);
@@ -311,7 +309,7 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
     result.seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.steps = cycle.steps();
-    window.moveOutputInto(result);
+    window.fillOutput(result);
     const bool matches = !firstDifference(taskCase.output, result.output, taskCase.comparison,
                                           result.nonBlankLinesCut);
     if (failure) {

@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     static const auto machine = std::make_unique<zuro::Machine>();
     static zuro::Watchdog watchdog(1);
-    zuro::SubmissionResult submission{"fuzz.ZUR", {}};
+    zuro::SubmissionResult submission{"fuzz.ZUR", {}, std::nullopt};
     for (const zuro::TaskCase& c : task.cases) {
         zuro::CaseResult result = zuro::runCase(*machine, kProgram, c, watchdog.slot(0));
         if (result.steps > c.steps)
@@ -108,24 +108,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     const std::vector<zuro::SubmissionResult> submissions = {submission};
 
-    for (const auto format : {zuro::ReportFormat::Text, zuro::ReportFormat::Json,
-                              zuro::ReportFormat::JUnit, zuro::ReportFormat::Tap,
-                              zuro::ReportFormat::Csv}) {
+    for (const auto format :
+         {zuro::ReportFormat::Text, zuro::ReportFormat::Json, zuro::ReportFormat::JUnit,
+          zuro::ReportFormat::Tap, zuro::ReportFormat::Csv}) {
         std::ostringstream out;
         zuro::writeReport(out, format, task, submissions);
-        if (out.str().empty())
+        const std::string report = out.str();
+        if (report.empty())
             fail("an empty report");
         const bool tableOrTap =
             format == zuro::ReportFormat::Text || format == zuro::ReportFormat::Tap;
-        if (tableOrTap && std::any_of(out.str().begin(), out.str().end(), [](char c) {
+        if (tableOrTap && std::any_of(report.begin(), report.end(), [](char c) {
                 const auto byte = static_cast<unsigned char>(c);
                 return (byte < 0x20 && c != '\n') || byte == 0x7F;
             }))
             fail("a raw control character in the text or TAP report");
         if (format == zuro::ReportFormat::Json) {
-            const auto report = nlohmann::json::parse(out.str(), nullptr, false);
-            if (report.is_discarded() ||
-                report["submissions"][0]["cases"].size() != task.cases.size())
+            const auto json = nlohmann::json::parse(report, nullptr, false);
+            if (json.is_discarded() || json["submissions"][0]["cases"].size() != task.cases.size())
                 fail("the JSON report does not read back");
         }
     }
