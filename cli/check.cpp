@@ -344,23 +344,31 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
     return result;
 }
 
+namespace {
+
+SubmissionResult unreadableSubmission(const Task& task, const std::string& file,
+                                      std::string_view reason) {
+    CaseResult unreadable;
+    unreadable.status = CaseStatus::Unreadable;
+    unreadable.message = errorBoxText(reason);
+    return {file, std::vector<CaseResult>(task.cases.size(), unreadable), std::nullopt};
+}
+
+} // namespace
+
 SubmissionResult checkSubmission(Machine& machine, const Task& task, const Submission& submission,
                                  Watchdog::Slot& slot) {
+    if (submission.unreadable)
+        return unreadableSubmission(task, submission.file, *submission.unreadable);
     SubmissionResult result{submission.file, {}, std::nullopt};
     std::vector<std::string> program;
     try {
-        if (submission.unreadable)
-            throw ZuroError(*submission.unreadable);
         const std::string text = readSubmission(submission.file);
         if (looksLikeUtf8(text))
             result.note = std::string(kUtf8Note);
         program = programLines(text);
     } catch (const ZuroError& error) {
-        CaseResult unreadable;
-        unreadable.status = CaseStatus::Unreadable;
-        unreadable.message = errorBoxText(error.message());
-        result.cases.assign(task.cases.size(), unreadable);
-        return result;
+        return unreadableSubmission(task, submission.file, error.message());
     }
     for (const TaskCase& taskCase : task.cases)
         result.cases.push_back(runCase(machine, program, taskCase, slot));
@@ -377,8 +385,15 @@ checkSubmissions(const Task& task, const std::vector<Submission>& submissions, u
     const auto work = [&](std::size_t worker) {
         // A machine per worker, made fresh for every case.
         const auto machine = std::make_unique<Machine>();
-        for (std::size_t i = next++; i < submissions.size(); i = next++)
-            results[i] = checkSubmission(*machine, task, submissions[i], watchdog.slot(worker));
+        for (std::size_t i = next++; i < submissions.size(); i = next++) {
+            try {
+                results[i] = checkSubmission(*machine, task, submissions[i], watchdog.slot(worker));
+            } catch (const std::bad_alloc&) {
+                // One submission too large for the memory left does not end the class's check.
+                results[i] = unreadableSubmission(task, submissions[i].file,
+                                                  "there was not enough memory to check it");
+            }
+        }
     };
     if (workers > 1)
         growMemoryInLargeSteps();

@@ -286,18 +286,21 @@ private:
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     const Options options = parseOptions(argc, argv);
-    if (options.checkTask)
-        return checkCommand(*options.checkTask, options.files,
-                            options.report.value_or(ReportFormat::Text),
-                            options.jobs.value_or(availableCores()));
-    if (options.lint)
-        return lintCommand(options.files);
-    // The machine is large; it lives on the heap for the whole process.
-    const auto runner = std::make_unique<Runner>(options);
     try {
+        if (options.checkTask)
+            return checkCommand(*options.checkTask, options.files,
+                                options.report.value_or(ReportFormat::Text),
+                                options.jobs.value_or(availableCores()));
+        if (options.lint)
+            return lintCommand(options.files);
+        // The machine is large; it lives on the heap for the whole process.
+        const auto runner = std::make_unique<Runner>(options);
         return exitCode(runner->runAll());
     } catch (const OutputError& error) {
         std::cerr << "zuro-run: cannot write standard output: " << error.what() << '\n';
+        return exitCode(ExitStatus::Usage);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "zuro-run: not enough memory\n";
         return exitCode(ExitStatus::Usage);
     }
 }
