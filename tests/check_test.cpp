@@ -886,14 +886,15 @@ TEST_P(SafeReport, ShowsControlCharactersInsteadOfObeyingThem) {
     EXPECT_EQ(run.status, 5);
     for (const char c : run.out) {
         const auto byte = static_cast<unsigned char>(c);
-        ASSERT_TRUE(byte >= 0x20 && byte != 0x7f || c == '\n') << "raw byte " << int(byte);
+        ASSERT_TRUE((byte >= 0x20 && byte != 0x7f) || c == '\n') << "raw byte " << int(byte);
     }
     // TAP escapes the backslash of a description, so the escapes are looked for without it.
     for (const char* shown :
          {"x1b[2J.ZUR", "two", "x0alines", "x9b", "x1b[1m", "x1b]0;PWNED", "x07 ", "x98 ", "x7f"})
         EXPECT_NE(run.out.find(shown), std::string::npos) << shown << " in\n" << run.out;
-    if (GetParam() == std::string("text"))
+    if (GetParam() == std::string("text")) {
         EXPECT_NE(run.out.find("Task \"\\x1b]0;title\\x07\""), std::string::npos) << run.out;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SafeReport, ::testing::Values("text", "tap"));
