@@ -2,6 +2,10 @@
 // of 4 cases, timed as a whole process (reading the files, the runs, the report), once with
 // --jobs 1 and once with --jobs set to the number of cores. Prints submissions per second of
 // each and the speed-up of the second over the first.
+//
+// Then what a class's worst submissions cost: the peak memory of 15 endless printing loops
+// with a step limit of 10^7, checked 15 at a time; and the time limit against the time a
+// case took, for a tight loop, an endless printer and a 60 MB operand read at every step.
 
 #include "cp1251.h"
 #include "start_zuro_run.h"
@@ -11,10 +15,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <sched.h>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -147,6 +153,99 @@ void BM_CheckBatchInSeparateProcesses(benchmark::State& state) {
     countSubmissions(state);
 }
 
+// A task of one case and the folder of its submissions, each `copies` times the program.
+fs::path worstBatch(const std::string& name, const std::string& task,
+                    const std::string& programBytes, int copies) {
+    const fs::path root = fs::temp_directory_path() / ("zuro-check-bench-" + name);
+    fs::remove_all(root);
+    fs::create_directories(root / "class");
+    std::ofstream(root / "task.toml") << task;
+    for (int i = 0; i < copies; ++i)
+        std::ofstream(root / "class" / ("pupil" + std::to_string(i) + ".ZUR"), std::ios::binary)
+            << programBytes;
+    return root;
+}
+
+// Runs zuro-run --check --report json on the batch; gives its peak resident size in
+// kilobytes, as /usr/bin/time -v reports it, and its report.
+std::pair<long, std::string> checkWorst(const fs::path& root, int jobs) {
+    const std::string report = (root / "report.json").string();
+    std::vector<std::string> words = {
+        ZURO_RUN, "--check", (root / "task.toml").string(), "--report",
+        "json",   "--jobs",  std::to_string(jobs),          (root / "class").string()};
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, ZURO_RUN, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    if (spawned != 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status))
+        throw std::runtime_error("zuro-run --check did not run to its end");
+    std::ifstream in(report);
+    return {usage.ru_maxrss, std::string(std::istreambuf_iterator<char>(in), {})};
+}
+
+// The "seconds" of each case in a JSON report.
+std::vector<double> caseSeconds(const std::string& report) {
+    std::vector<double> seconds;
+    const std::string key = "\"seconds\": ";
+    for (std::size_t at = report.find(key); at != std::string::npos; at = report.find(key, at + 1))
+        seconds.push_back(std::stod(report.substr(at + key.size(), 20)));
+    return seconds;
+}
+
+void BM_EndlessPrintersPeakMemory(benchmark::State& state) {
+    const fs::path root =
+        worstBatch("printers", "steps = 10000000\nseconds = 600\n[[case]]\noutput = [\"1\"]\n",
+                   zuro::utf8ToCp1251("ВЫВ\r\nВВХ 1"), 15);
+    long peak = 0;
+    for (auto _ : state)
+        peak = std::max(peak, checkWorst(root, 15).first);
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
+    fs::remove_all(root);
+}
+
+const char* const kSlowPrograms[] = {"tight loop", "endless printer", "60 MB operand"};
+
+std::string slowProgram(int which) {
+    switch (which) {
+    case 0:
+        return zuro::utf8ToCp1251("НОН\r\nВВХ 1");
+    case 1:
+        return zuro::utf8ToCp1251("ПСТ строка\r\nВВХ 1");
+    default:
+        return zuro::utf8ToCp1251("ЗАГ ") + std::string(60'000'000, '0') + "1\r\n" +
+               zuro::utf8ToCp1251("ВВХ 1");
+    }
+}
+
+// The time a case took against its limit; the limit holds when the ratio stays below
+// 1.1 + 0.05 s / limit.
+void BM_TimeLimitHolds(benchmark::State& state) {
+    const int which = static_cast<int>(state.range(0));
+    const double limit = static_cast<double>(state.range(1)) / 1000;
+    const fs::path root = worstBatch("time",
+                                     "steps = 10000000000\nseconds = " + std::to_string(limit) +
+                                         "\n[[case]]\noutput = []\n",
+                                     slowProgram(which), 1);
+    double worst = 0;
+    for (auto _ : state)
+        for (const double seconds : caseSeconds(checkWorst(root, 1).second))
+            worst = std::max(worst, seconds);
+    state.SetLabel(kSlowPrograms[which]);
+    state.counters["limit_s"] = limit;
+    state.counters["case_s"] = worst;
+    state.counters["case/limit"] = worst / limit;
+    fs::remove_all(root);
+}
+
 // Keeps each benchmark's wall time per iteration to compare them at the end.
 class SpeedUpReporter : public benchmark::ConsoleReporter {
 public:
@@ -179,6 +278,16 @@ BENCHMARK(BM_CheckBatchInSeparateProcesses)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);
+BENCHMARK(BM_EndlessPrintersPeakMemory)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_TimeLimitHolds)
+    ->ArgNames({"program", "limit_ms"})
+    ->ArgsProduct({{0, 1, 2}, {100, 1000, 5000}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

@@ -1,6 +1,8 @@
 // zuro-run on a program that fills the whole store: reading the 32000-line file, loading it
 // and running it to the end, timed as a whole process, with the process's peak memory.
-// An empty program gives the cost of starting the process at all.
+// An empty program gives the cost of starting the process at all. An endless printer sends
+// 10^6 lines into a pipe, which the benchmark reads as a script would: the cost of writing
+// the output out.
 
 #include "cp1251.h"
 #include "start_zuro_run.h"
@@ -8,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -68,6 +71,29 @@ void runBench(benchmark::State& state, int lines, bool final) {
 void BM_ZuroRunEmptyProgram(benchmark::State& state) {
     runBench(state, 0, false);
 }
+// «ВЫВ», then «ВВХ 1», whose step lands on «ВЫВ» and performs it too: a line per step.
+void BM_ZuroRunMillionLinesIntoAPipe(benchmark::State& state) {
+    const fs::path file = fs::temp_directory_path() / "zuro-bench-printer.ZUR";
+    std::ofstream(file, std::ios::binary) << zuro::utf8ToCp1251("ВЫВ\r\nВВХ 1");
+    const std::string command = std::string(ZURO_RUN) + " --max-steps 1000000 " + file.string();
+    std::vector<char> buffer(1 << 16);
+    for (auto _ : state) {
+        std::FILE* pipe = ::popen(command.c_str(), "r");
+        std::size_t lines = 0;
+        for (std::size_t got; (got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+            lines +=
+                static_cast<std::size_t>(std::count(buffer.begin(), buffer.begin() + got, '\n'));
+        const int status = ::pclose(pipe);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 4 || lines != 1'000'000)
+            throw std::runtime_error("the printer did not print 10^6 lines up to its step limit");
+    }
+    fs::remove(file);
+    state.counters["lines/s"] = benchmark::Counter(1e6 * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_ZuroRunMillionLinesIntoAPipe)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 BENCHMARK(BM_ZuroRunEmptyProgram)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ZuroRun32000Lines(benchmark::State& state) {

@@ -2,20 +2,24 @@
 
 #include "cp1251.h"
 #include "error.h"
+#include "headless_driver.h"
 #include "headless_window.h"
 #include "machine.h"
 #include "program_file.h"
 #include "run_cycle.h"
+#include "utf8_hint.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <malloc.h>
 #include <memory>
 #include <sstream>
-#include <stdexcept>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace zuro {
 
@@ -23,43 +27,95 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The clock is read once per this many ticks: often enough for a limit of a few
-// milliseconds, rarely enough not to slow the steps down.
-constexpr int kTicksPerClockReading = 4096;
+std::string fileKind(mode_t mode) {
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "something else";
+}
 
-// Lines of the output area kept beyond the expected ones: enough to show where and how it
-// differs, while a batch of endless printing loops does not keep millions of lines each.
-constexpr std::size_t kLinesKeptBeyondExpected = 100;
+bool onlyBlanks(std::string_view line) {
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
 
-// The output area as the learner would see it at the end, the end message left out.
+// The output area as the learner would see it at the end, the end message left out: its
+// first `kept` lines, the rest only counted.
 class CaseWindow : public HeadlessWindow {
 public:
-    void appendLine(std::string_view line) override { outputArea_.emplace_back(line); }
-    void clearOutput() override { outputArea_.clear(); }
+    explicit CaseWindow(std::size_t kept) : kept_(kept) {}
+
+    void appendLine(std::string_view line) override {
+        ++areaLines_;
+        if (outputArea_.size() < kept_)
+            outputArea_.emplace_back(line);
+        else
+            nonBlankLinesCut_ |= !onlyBlanks(line);
+    }
+    void clearOutput() override {
+        outputArea_.clear();
+        areaLines_ = 0;
+        nonBlankLinesCut_ = false;
+    }
     void appendEndMessage() override {}
 
-    std::vector<std::string> outputInUtf8() const {
-        std::vector<std::string> lines;
-        lines.reserve(outputArea_.size());
+    // The kept lines in UTF-8, and what the rest came to.
+    void fillOutput(CaseResult& result) const {
+        result.output.clear();
+        result.output.reserve(outputArea_.size());
         for (const std::string& line : outputArea_)
-            lines.push_back(cp1251ToUtf8(line));
-        return lines;
+            result.output.push_back(cp1251ToUtf8(line));
+        result.outputLines = areaLines_;
+        result.nonBlankLinesCut = nonBlankLinesCut_;
     }
 
 private:
+    std::size_t kept_;
     std::vector<std::string> outputArea_;
+    uint64_t areaLines_ = 0;
+    bool nonBlankLinesCut_ = false;
 };
 
-// The machine as at process start: empty store lines, every cell 0. Only a run start
-// writes store lines, and only up to DLINA.
-void makeFresh(Machine& machine) {
-    for (int32_t i = 1; i <= std::min(machine.DLINA, kStoreLines); ++i)
-        machine.PROG[i].clear();
-    machine.PAMYAT.fill(0);
-    machine.DLINA = 0;
-    machine.AKK = 0;
-    machine.randomState = 0;
-}
+// What a run writes to the machine, put back when it is over, so that the next case finds
+// the machine as at process start: empty store lines, every cell 0. Only a run start writes
+// store lines, and only up to DLINA; only "ПЕР" and the counter write cells, and the cells
+// "ПЕР" writes are noted, up to a bound past which clearing them all is as quick.
+class WriteLog final : public StepWatcher {
+public:
+    explicit WriteLog(Machine& machine) : machine_(machine) { machine_.watcher = this; }
+    WriteLog(const WriteLog&) = delete;
+    WriteLog& operator=(const WriteLog&) = delete;
+    ~WriteLog() {
+        machine_.watcher = nullptr;
+        for (int32_t i = 1; i <= std::min(machine_.DLINA, kStoreLines); ++i)
+            machine_.PROG[i].clear();
+        if (cells_.size() > kNotedCells)
+            machine_.PAMYAT.fill(0);
+        else
+            for (const int32_t cell : cells_)
+                machine_.PAMYAT[cell] = 0;
+        machine_.lineCounter() = 0;
+        machine_.DLINA = 0;
+        machine_.AKK = 0;
+        machine_.randomState = 0;
+    }
+
+    void linePerformed(int32_t) override {}
+    void cellWriting(int32_t cell, int32_t) override {
+        if (cells_.size() <= kNotedCells)
+            cells_.push_back(cell);
+    }
+
+private:
+    static constexpr std::size_t kNotedCells = 4096;
+
+    Machine& machine_;
+    std::vector<int32_t> cells_;
+};
 
 // Workers take their machines and outputs from their own arenas, which grow in large steps:
 // a mapping of its own for each machine, or arenas growing a few pages at a time, would
@@ -69,25 +125,50 @@ void growMemoryInLargeSteps() {
     ::mallopt(M_TOP_PAD, 16 << 20);
 }
 
+bool isProgramName(std::string_view name) {
+    if (name.size() < 4)
+        return false;
+    std::string extension(name.substr(name.size() - 4));
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".zur";
+}
+
 std::string secondsText(double seconds) {
     std::ostringstream text;
     text << seconds;
     return text.str();
 }
 
-std::vector<std::string> compared(const std::vector<std::string>& lines, Comparison comparison) {
+// The lines as the comparison sees them; trailing empty lines count when more than blanks
+// follow them.
+std::vector<std::string> compared(const std::vector<std::string>& lines, Comparison comparison,
+                                  bool nonBlankLinesCut) {
     if (comparison == Comparison::Exact)
         return lines;
     std::vector<std::string> trimmed;
     trimmed.reserve(lines.size());
     for (const std::string& line : lines)
         trimmed.push_back(line.substr(0, line.find_last_not_of(" \t") + 1));
-    while (!trimmed.empty() && trimmed.back().empty())
+    while (!nonBlankLinesCut && !trimmed.empty() && trimmed.back().empty())
         trimmed.pop_back();
     return trimmed;
 }
 
 } // namespace
+
+std::string readSubmission(const std::string& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        struct stat status {};
+        const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+        ::close(fd);
+        if (!regular)
+            throw ZuroError("Cannot open file \"" + fullPath(file) + "\". It is " +
+                            fileKind(status.st_mode) + ", not a regular file");
+    }
+    return readProgramFile(file);
+}
 
 std::string_view statusName(CaseStatus status) {
     switch (status) {
@@ -109,6 +190,57 @@ std::string_view statusName(CaseStatus status) {
     return "";
 }
 
+void Watchdog::Slot::arm(std::chrono::steady_clock::time_point deadline) {
+    const std::lock_guard lock(mutex_);
+    expired.store(false, std::memory_order_relaxed);
+    deadline_ = deadline;
+}
+
+void Watchdog::Slot::disarm() {
+    const std::lock_guard lock(mutex_);
+    deadline_.reset();
+}
+
+Watchdog::Watchdog(std::size_t slots)
+    : slots_(std::make_unique<Slot[]>(slots)), count_(slots),
+      thread_([this](const std::stop_token& stop) { watch(stop); }) {}
+
+// Looks once a millisecond, or sooner when a deadline comes first: a limit holds within a
+// millisecond or two, and a thousand looks a second cost nothing beside the runs.
+void Watchdog::watch(const std::stop_token& stop) {
+    using Clock = std::chrono::steady_clock;
+    while (!stop.stop_requested()) {
+        const Clock::time_point now = Clock::now();
+        Clock::time_point nearest = now + std::chrono::milliseconds(1);
+        for (std::size_t i = 0; i < count_; ++i) {
+            Slot& slot = slots_[i];
+            const std::lock_guard lock(slot.mutex_);
+            if (!slot.deadline_)
+                continue;
+            if (*slot.deadline_ <= now)
+                slot.expired.store(true, std::memory_order_relaxed);
+            else
+                nearest = std::min(nearest, *slot.deadline_);
+        }
+        std::this_thread::sleep_until(nearest);
+    }
+}
+
+uint64_t pointsOf(const Task& task, const SubmissionResult& submission) {
+    uint64_t points = 0;
+    for (std::size_t c = 0; c < submission.cases.size() && c < task.cases.size(); ++c)
+        if (submission.cases[c].status == CaseStatus::Pass)
+            points += task.cases[c].points;
+    return points;
+}
+
+uint64_t mostPoints(const Task& task) {
+    uint64_t points = 0;
+    for (const TaskCase& taskCase : task.cases)
+        points += taskCase.points;
+    return points;
+}
+
 int SubmissionResult::passed() const {
     return static_cast<int>(std::count_if(cases.begin(), cases.end(), [](const CaseResult& c) {
         return c.status == CaseStatus::Pass;
@@ -117,9 +249,9 @@ int SubmissionResult::passed() const {
 
 std::optional<Difference> firstDifference(const std::vector<std::string>& expected,
                                           const std::vector<std::string>& output,
-                                          Comparison comparison) {
-    const std::vector<std::string> want = compared(expected, comparison);
-    const std::vector<std::string> got = compared(output, comparison);
+                                          Comparison comparison, bool nonBlankLinesCut) {
+    const std::vector<std::string> want = compared(expected, comparison, false);
+    const std::vector<std::string> got = compared(output, comparison, nonBlankLinesCut);
     const std::size_t common = std::min(want.size(), got.size());
     std::size_t i = 0;
     while (i < common && want[i] == got[i])
@@ -136,171 +268,172 @@ std::optional<Difference> firstDifference(const std::vector<std::string>& expect
 
 CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
                    const TaskCase& taskCase) {
-    makeFresh(machine);
-    CaseWindow window;
-    RunCycle cycle(machine, window, [seed = taskCase.seed] { return seed; });
-    cycle.setStepLimit(taskCase.steps);
+    Watchdog watchdog(1);
+    return runCase(machine, program, taskCase, watchdog.slot(0));
+}
 
+CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
+                   const TaskCase& taskCase, Watchdog::Slot& slot) {
+    CaseWindow window(taskCase.output.size() + kLinesKeptBeyondExpected);
+    RunCycle cycle(machine, window, [seed = taskCase.seed] { return seed; });
     CaseResult result;
-    std::optional<CaseStatus> stoppedBy;
     std::optional<std::string> failure;
     int32_t failureLine = 0;
+    std::size_t answered = 0;
+    DrivePolicy policy;
+    policy.answer = [&](std::string_view) -> std::optional<std::string> {
+        if (answered == taskCase.input.size())
+            return std::nullopt;
+        return utf8ToCp1251(taskCase.input[answered++]);
+    };
     // The first failure is the one the pupil has to mend; the run goes on after it.
-    const auto noteFailure = [&](const ZuroError& error) {
+    policy.failed = [&](int32_t line, const ZuroError& error) {
         if (failure)
             return;
         failure = errorBoxText(error.message());
-        failureLine = cycle.stepLine();
+        failureLine = line;
     };
+    policy.stepLimit = taskCase.steps;
+    policy.interrupt = &slot.expired;
+
     const auto start = std::chrono::steady_clock::now();
-    const auto elapsed = [&start] {
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    std::size_t answered = 0;
-
-    cycle.runStart(program);
-    bool running = true;
-    while (running) {
-        switch (cycle.state()) {
-        case RunState::Running:
-        case RunState::RunningPanelShown:
-            try {
-                for (int i = 0; i < kTicksPerClockReading; ++i) {
-                    const TickResult tick = cycle.tick();
-                    if (tick == TickResult::Limited)
-                        stoppedBy = CaseStatus::Steps;
-                    if (tick != TickResult::Stepped || !cycle.ticksDue())
-                        break;
-                }
-            } catch (const ZuroError& error) {
-                noteFailure(error);
-            }
-            if (cycle.ticksDue() && elapsed() >= taskCase.seconds) {
-                cycle.stop();
-                stoppedBy = CaseStatus::Time;
-            }
-            break;
-        case RunState::WaitingForInput:
-            if (answered == taskCase.input.size()) {
-                cycle.stop();
-                stoppedBy = CaseStatus::Input;
-                break;
-            }
-            window.setEntryText(utf8ToCp1251(taskCase.input[answered++]));
-            try {
-                cycle.inputAnswer();
-            } catch (const ZuroError& error) {
-                noteFailure(error);
-            }
-            break;
-        case RunState::NotRunning:
-        case RunState::Ended:
-        case RunState::EndedPanelShown:
-            running = false;
-            break;
-        }
+    DriveEnd end = DriveEnd::Ended;
+    {
+        const WriteLog writes(machine);
+        slot.arm(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double>(taskCase.seconds)));
+        cycle.runStart(program);
+        end = drive(cycle, window, policy);
+        slot.disarm();
     }
-
-    result.seconds = elapsed();
+    result.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.steps = cycle.steps();
-    result.output = window.outputInUtf8();
-    const bool matches = !firstDifference(taskCase.output, result.output, taskCase.comparison);
-    result.output.resize(
-        std::min(result.output.size(), taskCase.output.size() + kLinesKeptBeyondExpected));
+    window.fillOutput(result);
+    const bool matches = !firstDifference(taskCase.output, result.output, taskCase.comparison,
+                                          result.nonBlankLinesCut);
     if (failure) {
         result.status = CaseStatus::Error;
         result.message = failure;
         result.line = failureLine;
-    } else if (stoppedBy) {
-        result.status = *stoppedBy;
-        if (cycle.stepLine() > 0)
-            result.line = cycle.stepLine();
-        switch (*stoppedBy) {
-        case CaseStatus::Steps:
-            result.message =
-                "the step limit of " + std::to_string(taskCase.steps) + " steps stopped the run";
-            break;
-        case CaseStatus::Time:
-            result.message =
-                "the time limit of " + secondsText(taskCase.seconds) + " s stopped the run";
-            break;
-        default:
-            result.message = "no answer left for the input request \"" +
-                             cp1251ToUtf8(window.prompt()) + "\" (" +
-                             std::to_string(taskCase.input.size()) + " given)";
-            break;
-        }
-    } else {
+        return result;
+    }
+    if (end == DriveEnd::Ended) {
         result.status = matches ? CaseStatus::Pass : CaseStatus::Wrong;
+        return result;
+    }
+    if (cycle.stepLine() > 0)
+        result.line = cycle.stepLine();
+    switch (end) {
+    case DriveEnd::StepLimit:
+        result.status = CaseStatus::Steps;
+        result.message =
+            "the step limit of " + std::to_string(taskCase.steps) + " steps stopped the run";
+        break;
+    case DriveEnd::Interrupted:
+        result.status = CaseStatus::Time;
+        result.message =
+            "the time limit of " + secondsText(taskCase.seconds) + " s stopped the run";
+        break;
+    default:
+        result.status = CaseStatus::Input;
+        result.message = "no answer left for the input request \"" + cp1251ToUtf8(window.prompt()) +
+                         "\" (" + std::to_string(taskCase.input.size()) + " given)";
+        break;
     }
     return result;
 }
 
-SubmissionResult checkSubmission(Machine& machine, const Task& task, const std::string& file) {
-    SubmissionResult submission{file, {}};
+namespace {
+
+SubmissionResult unreadableSubmission(const Task& task, const std::string& file,
+                                      std::string_view reason) {
+    CaseResult unreadable;
+    unreadable.status = CaseStatus::Unreadable;
+    unreadable.message = errorBoxText(reason);
+    return {file, std::vector<CaseResult>(task.cases.size(), unreadable), std::nullopt};
+}
+
+} // namespace
+
+SubmissionResult checkSubmission(Machine& machine, const Task& task, const Submission& submission,
+                                 Watchdog::Slot& slot) {
+    if (submission.unreadable)
+        return unreadableSubmission(task, submission.file, *submission.unreadable);
+    SubmissionResult result{submission.file, {}, std::nullopt};
     std::vector<std::string> program;
     try {
-        program = programLines(readProgramFile(file));
+        const std::string text = readSubmission(submission.file);
+        if (looksLikeUtf8(text))
+            result.note = std::string(kUtf8Note);
+        program = programLines(text);
     } catch (const ZuroError& error) {
-        CaseResult unreadable;
-        unreadable.status = CaseStatus::Unreadable;
-        unreadable.message = errorBoxText(error.message());
-        submission.cases.assign(task.cases.size(), unreadable);
-        return submission;
+        return unreadableSubmission(task, submission.file, error.message());
     }
     for (const TaskCase& taskCase : task.cases)
-        submission.cases.push_back(runCase(machine, program, taskCase));
-    return submission;
+        result.cases.push_back(runCase(machine, program, taskCase, slot));
+    return result;
 }
 
 std::vector<SubmissionResult>
-checkSubmissions(const Task& task, const std::vector<std::string>& files, unsigned jobs) {
-    std::vector<SubmissionResult> results(files.size());
+checkSubmissions(const Task& task, const std::vector<Submission>& submissions, unsigned jobs) {
+    std::vector<SubmissionResult> results(submissions.size());
     std::atomic<std::size_t> next = 0;
-    const auto work = [&] {
+    const std::size_t workers = std::clamp<std::size_t>(
+        std::min(jobs, kMostJobs), 1, std::max<std::size_t>(submissions.size(), 1));
+    Watchdog watchdog(workers);
+    const auto work = [&](std::size_t worker) {
         // A machine per worker, made fresh for every case.
         const auto machine = std::make_unique<Machine>();
-        for (std::size_t i = next++; i < files.size(); i = next++)
-            results[i] = checkSubmission(*machine, task, files[i]);
+        for (std::size_t i = next++; i < submissions.size(); i = next++) {
+            try {
+                results[i] = checkSubmission(*machine, task, submissions[i], watchdog.slot(worker));
+            } catch (const std::bad_alloc&) {
+                // One submission too large for the memory left does not end the class's check.
+                results[i] = unreadableSubmission(task, submissions[i].file,
+                                                  "there was not enough memory to check it");
+            }
+        }
     };
-    const std::size_t workers =
-        std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(files.size(), 1));
     if (workers > 1)
         growMemoryInLargeSteps();
     {
         // Joined at the end of this block, before the results are handed on.
         std::vector<std::jthread> threads;
         for (std::size_t i = 1; i < workers; ++i)
-            threads.emplace_back(work);
-        work();
+            threads.emplace_back(work, i);
+        work(0);
     }
     return results;
 }
 
-std::vector<std::string> expandSubmissions(const std::vector<std::string>& arguments) {
-    std::vector<std::string> files;
+std::vector<Submission> expandSubmissions(const std::vector<std::string>& arguments) {
+    std::vector<Submission> submissions;
     for (const std::string& argument : arguments) {
         std::error_code error;
         if (!fs::is_directory(argument, error)) {
-            files.push_back(argument);
+            submissions.push_back({argument, std::nullopt});
+            continue;
+        }
+        std::vector<std::string> names;
+        fs::directory_iterator entry(argument, error);
+        for (; !error && entry != fs::directory_iterator(); entry.increment(error))
+            if (isProgramName(entry->path().filename().string()))
+                names.push_back(entry->path().filename().string());
+        if (error) {
+            submissions.push_back({argument, "cannot read the folder: " + error.message()});
+            continue;
+        }
+        if (names.empty()) {
+            submissions.push_back({argument, "the folder holds no .ZUR file"});
             continue;
         }
         // Sorted by name alone: the folder part is the same for all.
-        std::vector<std::pair<std::string, std::string>> programs; // name, path
-        for (const auto& entry : fs::directory_iterator(argument, error)) {
-            std::string extension = entry.path().extension().string();
-            std::transform(extension.begin(), extension.end(), extension.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-            if (extension == ".zur" && entry.is_regular_file(error))
-                programs.emplace_back(entry.path().filename().string(), entry.path().string());
-        }
-        if (programs.empty())
-            throw std::runtime_error("the folder '" + argument + "' holds no .ZUR file");
-        std::sort(programs.begin(), programs.end());
-        for (auto& program : programs)
-            files.push_back(std::move(program.second));
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names)
+            submissions.push_back({(fs::path(argument) / name).string(), std::nullopt});
     }
-    return files;
+    return submissions;
 }
 
 } // namespace zuro

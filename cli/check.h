@@ -2,10 +2,15 @@
 
 #include "task_file.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace zuro {
@@ -29,13 +34,22 @@ enum class CaseStatus {
 // "pass", "wrong", "error", "steps", "time", "input", "unreadable".
 std::string_view statusName(CaseStatus status);
 
+// Lines of the output area a case keeps beyond the expected ones: enough to show where and
+// how it differs, while a batch of endless printing loops does not keep millions of lines.
+inline constexpr std::size_t kLinesKeptBeyondExpected = 100;
+
 struct CaseResult {
     CaseStatus status = CaseStatus::Pass;
     uint64_t steps = 0;
     double seconds = 0;
-    // The output area at the end, UTF-8: its first lines only, up to 100 beyond the expected
-    // ones, which still show where it differs.
+    // The output area at the end, UTF-8: its first lines only, up to
+    // kLinesKeptBeyondExpected beyond the expected ones, which still show where it differs.
     std::vector<std::string> output;
+    // The lines the output area held at the end, the ones not kept counted too.
+    uint64_t outputLines = 0;
+    // Whether a line not kept holds more than blanks: then under "trim" the output is
+    // longer than the kept lines show, even where they end in empty lines.
+    bool nonBlankLinesCut = false;
     // What went wrong, and the program line it went wrong on, when there is one: the first
     // failure, the line that stopped the run or the input request left without an answer.
     std::optional<std::string> message;
@@ -45,12 +59,20 @@ struct CaseResult {
 struct SubmissionResult {
     std::string file;
     std::vector<CaseResult> cases;
+    // What the teacher should know about the file beside its cases: that it looks saved in
+    // UTF-8.
+    std::optional<std::string> note;
 
     int passed() const;
 };
 
+// The points of the cases a submission passed, and the most a submission can get.
+uint64_t pointsOf(const Task& task, const SubmissionResult& submission);
+uint64_t mostPoints(const Task& task);
+
 // The first line where the output differs from the expected lines under the comparison:
-// its number (1-based) and both sides, a missing line as nullopt.
+// its number (1-based) and both sides, a missing line as nullopt. `nonBlankLinesCut` says
+// that lines holding more than blanks follow the output given.
 struct Difference {
     std::size_t line = 0;
     std::optional<std::string> expected;
@@ -58,23 +80,76 @@ struct Difference {
 };
 std::optional<Difference> firstDifference(const std::vector<std::string>& expected,
                                           const std::vector<std::string>& output,
-                                          Comparison comparison);
+                                          Comparison comparison, bool nonBlankLinesCut = false);
 
-// One case on the machine, made fresh first: cells and store lines as at process start.
-// `program` holds the submission's lines in Windows-1251.
+// Stops the cases that outrun their time limits, however slow one step is: each worker arms
+// its slot with its case's deadline, and one thread sets the slot's flag once the deadline
+// has passed; the run reads the flag before every tick.
+class Watchdog {
+public:
+    class Slot {
+    public:
+        void arm(std::chrono::steady_clock::time_point deadline);
+        void disarm();
+
+        std::atomic<bool> expired = false;
+
+    private:
+        friend class Watchdog;
+        // Held while the deadline changes or is looked at, so that a look at the previous
+        // case's deadline cannot stop the next case.
+        std::mutex mutex_;
+        std::optional<std::chrono::steady_clock::time_point> deadline_;
+    };
+
+    explicit Watchdog(std::size_t slots);
+
+    Slot& slot(std::size_t i) { return slots_[i]; }
+
+private:
+    void watch(const std::stop_token& stop);
+
+    std::unique_ptr<Slot[]> slots_;
+    std::size_t count_;
+    std::jthread thread_; // last: stopped and joined before the slots go
+};
+
+// One case on a machine as at process start, which it leaves so: the cells and store lines
+// its run wrote are put back. `program` holds the submission's lines in Windows-1251. The
+// case's time limit is kept by `slot`, or by a watchdog of its own.
+CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
+                   const TaskCase& taskCase, Watchdog::Slot& slot);
 CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
                    const TaskCase& taskCase);
 
-// Every case of the task on one submission file.
-SubmissionResult checkSubmission(Machine& machine, const Task& task, const std::string& file);
+// A row of the report: a file to check, or what makes it unreadable before it is opened
+// (a folder without programs, or one that cannot be listed).
+struct Submission {
+    std::string file;
+    std::optional<std::string> unreadable;
+};
 
-// Every submission, `jobs` at a time; the results stand in the order of `files`.
+// A submission's text, read as the editor opens it. Throws ZuroError for a file that is not
+// a regular file (a named pipe would wait for a writer, a device could read for ever),
+// without waiting on it, and for one that cannot be read.
+std::string readSubmission(const std::string& file);
+
+// Every case of the task on one submission. A file that is not a regular file, or cannot
+// be read, is unreadable in every case; opening it never waits.
+SubmissionResult checkSubmission(Machine& machine, const Task& task, const Submission& submission,
+                                 Watchdog::Slot& slot);
+
+// The most submissions checked at a time.
+inline constexpr unsigned kMostJobs = 1024;
+
+// Every submission, `jobs` at a time (never more workers than submissions); the results
+// stand in the order of `submissions`.
 std::vector<SubmissionResult>
-checkSubmissions(const Task& task, const std::vector<std::string>& files, unsigned jobs);
+checkSubmissions(const Task& task, const std::vector<Submission>& submissions, unsigned jobs);
 
-// The submissions the arguments stand for: a file for itself, a folder for its *.ZUR files
-// (the extension in either case) in name order. Throws std::runtime_error for a folder that
-// holds none.
-std::vector<std::string> expandSubmissions(const std::vector<std::string>& arguments);
+// The submissions the arguments stand for: a file for itself, a folder for every entry
+// named *.ZUR (the extension in either case) in name order, whatever the entry is. A
+// folder without such an entry, or one that cannot be read, is one unreadable row.
+std::vector<Submission> expandSubmissions(const std::vector<std::string>& arguments);
 
 } // namespace zuro

@@ -2,23 +2,20 @@
 
 #include "check.h"
 #include "error.h"
+#include "exit_status.h"
 #include "lint.h"
 #include "program_file.h"
 #include "task_file.h"
+#include "utf8_hint.h"
 
 #include <algorithm>
 #include <iostream>
 #include <sched.h>
-#include <stdexcept>
 #include <thread>
 
 namespace zuro {
 
 namespace {
-
-constexpr int kAllPassed = 0;
-constexpr int kBadArguments = 2;
-constexpr int kNotAllPassed = 5;
 
 bool reportWritten() {
     std::cout.flush();
@@ -49,46 +46,47 @@ int checkCommand(const std::string& taskFile, const std::vector<std::string>& su
             else
                 std::cerr << taskFile << ':' << problem.line << ": " << problem.message << '\n';
         }
-        return kBadArguments;
+        return exitCode(ExitStatus::Usage);
     }
-    std::vector<std::string> files;
-    try {
-        files = expandSubmissions(submissions);
-    } catch (const std::runtime_error& error) {
-        std::cerr << "zuro-run: " << error.what() << '\n';
-        return kBadArguments;
-    }
-    const std::vector<SubmissionResult> results = checkSubmissions(task, files, jobs);
+    const std::vector<SubmissionResult> results =
+        checkSubmissions(task, expandSubmissions(submissions), jobs);
     writeReport(std::cout, format, task, results);
     if (!reportWritten())
-        return kBadArguments;
+        return exitCode(ExitStatus::Usage);
     const bool allPassed =
         std::all_of(results.begin(), results.end(), [](const SubmissionResult& result) {
             return result.passed() == static_cast<int>(result.cases.size());
         });
-    return allPassed ? kAllPassed : kNotAllPassed;
+    return exitCode(allPassed ? ExitStatus::Ok : ExitStatus::CasesFailed);
 }
 
-int lintCommand(const std::vector<std::string>& files) {
+int lintCommand(const std::vector<std::string>& arguments) {
     bool warned = false;
     bool unreadable = false;
-    for (const std::string& file : files) {
-        std::vector<std::string> lines;
+    const auto warn = [&warned](const std::string& file, int32_t line, std::string_view text) {
+        std::cout << file << ':' << line << ": warning: " << text << '\n';
+        warned = true;
+    };
+    for (const Submission& program : expandSubmissions(arguments)) {
+        std::string text;
         try {
-            lines = programLines(readProgramFile(file));
+            if (program.unreadable)
+                throw ZuroError(*program.unreadable);
+            text = readSubmission(program.file);
         } catch (const ZuroError& error) {
-            std::cerr << "zuro-run: " << errorBoxText(error.message()) << '\n';
+            std::cerr << "zuro-run: " << program.file << ": " << errorBoxText(error.message())
+                      << '\n';
             unreadable = true;
             continue;
         }
-        for (const LintWarning& warning : lintProgram(lines)) {
-            std::cout << file << ':' << warning.line << ": warning: " << warning.text << '\n';
-            warned = true;
-        }
+        if (looksLikeUtf8(text))
+            warn(program.file, 1, kUtf8Warning);
+        for (const LintWarning& warning : lintProgram(programLines(text)))
+            warn(program.file, warning.line, warning.text);
     }
     if (!reportWritten() || unreadable)
-        return kBadArguments;
-    return warned ? 1 : 0;
+        return exitCode(ExitStatus::Usage);
+    return exitCode(warned ? ExitStatus::Failed : ExitStatus::Ok);
 }
 
 } // namespace zuro

@@ -58,6 +58,13 @@ template <typename Visit> void eachCodePoint(std::string_view text, Visit visit)
     }
 }
 
+// The text as valid UTF-8, a byte that starts no valid sequence as U+FFFD.
+std::string validUtf8(std::string_view text) {
+    std::string result;
+    eachCodePoint(text, [&result](char32_t, std::string_view bytes) { result += bytes; });
+    return result;
+}
+
 std::size_t displayWidth(std::string_view text) {
     std::size_t width = 0;
     eachCodePoint(text, [&width](char32_t, std::string_view) { ++width; });
@@ -68,24 +75,50 @@ std::string padded(std::string_view text, std::size_t width) {
     return std::string(text) + std::string(width - std::min(width, displayWidth(text)), ' ');
 }
 
-// A name as one line: a line break inside it would break the table or the TAP line.
-std::string oneLine(std::string_view text) {
-    std::string line(text);
-    std::replace_if(
-        line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-    return line;
+// Characters that a terminal obeys instead of showing: C0 and C1 controls and DEL, and the
+// marks that reverse the text's direction or break its line.
+bool isControl(char32_t code) {
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F) || (code >= 0x202A && code <= 0x202E) ||
+           (code >= 0x2066 && code <= 0x2069) || code == 0x2028 || code == 0x2029;
+}
+
+std::string hex(char32_t code, int digits) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+        text += kHex[(code >> shift) & 0xF];
+    return text;
+}
+
+// A text for a terminal, on one line: control characters as \xNN or \uNNNN, which a
+// pupil's output can hold to clear the teacher's screen or retitle the window.
+std::string visible(std::string_view text) {
+    std::string result;
+    eachCodePoint(text, [&result](char32_t code, std::string_view bytes) {
+        if (!isControl(code))
+            result += bytes;
+        else if (code < 0x100)
+            result += "\\x" + hex(code, 2);
+        else
+            result += "\\u" + hex(code, 4);
+    });
+    return result;
 }
 
 std::string quoted(const std::optional<std::string>& line) {
     return line ? "\"" + *line + "\"" : std::string("no line");
 }
 
+std::string pointsText(const Task& task, const SubmissionResult& submission) {
+    return std::to_string(pointsOf(task, submission)) + "/" + std::to_string(mostPoints(task));
+}
+
 // What a failing case comes to: the first differing output line, or the message with its
 // line.
 std::string explanation(const TaskCase& taskCase, const CaseResult& result) {
     if (result.status == CaseStatus::Wrong) {
-        const std::optional<Difference> difference =
-            firstDifference(taskCase.output, result.output, taskCase.comparison);
+        const std::optional<Difference> difference = firstDifference(
+            taskCase.output, result.output, taskCase.comparison, result.nonBlankLinesCut);
         if (difference)
             return "output line " + std::to_string(difference->line) + ": expected " +
                    quoted(difference->expected) + ", got " + quoted(difference->got);
@@ -103,13 +136,14 @@ std::string explanation(const TaskCase& taskCase, const CaseResult& result) {
 
 void writeText(std::ostream& out, const Task& task,
                const std::vector<SubmissionResult>& submissions) {
-    out << "Task \"" << oneLine(task.title) << "\": " << task.cases.size() << " case"
+    out << "Task \"" << visible(task.title) << "\": " << task.cases.size() << " case"
         << (task.cases.size() == 1 ? "" : "s") << ", " << submissions.size() << " submission"
-        << (submissions.size() == 1 ? "" : "s") << "\n\n";
+        << (submissions.size() == 1 ? "" : "s") << ", " << mostPoints(task) << " point"
+        << (mostPoints(task) == 1 ? "" : "s") << "\n\n";
 
     std::size_t fileWidth = displayWidth("submission");
     for (const SubmissionResult& submission : submissions)
-        fileWidth = std::max(fileWidth, displayWidth(oneLine(submission.file)));
+        fileWidth = std::max(fileWidth, displayWidth(visible(submission.file)));
     std::vector<std::size_t> widths;
     for (std::size_t c = 0; c < task.cases.size(); ++c) {
         std::size_t width = std::to_string(c + 1).size();
@@ -117,33 +151,44 @@ void writeText(std::ostream& out, const Task& task,
             width = std::max(width, statusName(submission.cases[c].status).size());
         widths.push_back(width);
     }
+    const std::size_t passedWidth = displayWidth("passed");
     out << padded("submission", fileWidth);
     for (std::size_t c = 0; c < task.cases.size(); ++c)
         out << "  " << padded(std::to_string(c + 1), widths[c]);
-    out << "  passed\n";
+    out << "  passed  points\n";
     for (const SubmissionResult& submission : submissions) {
-        out << padded(oneLine(submission.file), fileWidth);
+        out << padded(visible(submission.file), fileWidth);
         for (std::size_t c = 0; c < task.cases.size(); ++c)
             out << "  " << padded(statusName(submission.cases[c].status), widths[c]);
-        out << "  " << submission.passed() << "/" << submission.cases.size() << "\n";
+        out << "  "
+            << padded(std::to_string(submission.passed()) + "/" +
+                          std::to_string(submission.cases.size()),
+                      passedWidth)
+            << "  " << pointsText(task, submission) << "\n";
     }
 
     out << "\nCases:";
     for (std::size_t c = 0; c < task.cases.size(); ++c)
-        out << (c ? ";" : "") << " " << c + 1 << " " << oneLine(task.cases[c].name);
+        out << (c ? ";" : "") << " " << c + 1 << " " << visible(task.cases[c].name);
     out << "\n";
 
     bool first = true;
-    for (const SubmissionResult& submission : submissions)
+    for (const SubmissionResult& submission : submissions) {
+        if (submission.note) {
+            out << (first ? "\n" : "") << visible(submission.file) << ": note: " << *submission.note
+                << "\n";
+            first = false;
+        }
         for (std::size_t c = 0; c < task.cases.size(); ++c) {
             const CaseResult& result = submission.cases[c];
             if (result.status == CaseStatus::Pass)
                 continue;
-            out << (first ? "\n" : "") << oneLine(submission.file) << ", case " << c + 1 << " \""
-                << oneLine(task.cases[c].name) << "\": " << statusName(result.status) << "\n  "
-                << explanation(task.cases[c], result) << "\n";
+            out << (first ? "\n" : "") << visible(submission.file) << ", case " << c + 1 << " \""
+                << visible(task.cases[c].name) << "\": " << statusName(result.status) << "\n  "
+                << visible(explanation(task.cases[c], result)) << "\n";
             first = false;
         }
+    }
 
     out << "\n"
         << submissionsPassed(submissions) << " of " << submissions.size()
@@ -172,6 +217,7 @@ void writeJson(std::ostream& out, const Task& task,
             one["seconds"] = roundedSeconds(result.seconds);
             one["expected"] = task.cases[c].output;
             one["output"] = result.output;
+            one["output_lines"] = result.outputLines;
             one["message"] = result.message ? ordered_json(*result.message) : ordered_json();
             one["line"] = result.line ? ordered_json(*result.line) : ordered_json();
             cases.push_back(std::move(one));
@@ -180,6 +226,9 @@ void writeJson(std::ostream& out, const Task& task,
         one["file"] = submission.file;
         one["passed"] = submission.passed();
         one["total"] = submission.cases.size();
+        one["points"] = pointsOf(task, submission);
+        one["max_points"] = mostPoints(task);
+        one["note"] = submission.note ? ordered_json(*submission.note) : ordered_json();
         one["cases"] = std::move(cases);
         list.push_back(std::move(one));
     }
@@ -193,11 +242,13 @@ void writeJson(std::ostream& out, const Task& task,
 
 // --- junit -------------------------------------------------------------------------------
 
-// Text for XML: escaped, and without the characters XML 1.0 cannot hold (most control
-// characters, which a program's output may contain).
-std::string xml(std::string_view text) {
+// Text for XML: escaped, and the characters XML 1.0 cannot hold (most control characters,
+// which a program's output may contain, and U+FFFE and U+FFFF) as U+FFFD. In an attribute
+// a line break or tab would be read back as a blank, so it goes as a character reference;
+// so does a carriage return anywhere, which a reader would drop.
+std::string xml(std::string_view text, bool attribute = false) {
     std::string result;
-    eachCodePoint(text, [&result](char32_t code, std::string_view bytes) {
+    eachCodePoint(text, [&result, attribute](char32_t code, std::string_view bytes) {
         switch (code) {
         case U'&':
             result += "&amp;";
@@ -211,14 +262,25 @@ std::string xml(std::string_view text) {
         case U'"':
             result += "&quot;";
             break;
+        case U'\r':
+            result += "&#13;";
+            break;
+        case U'\n':
+        case U'\t':
+            result += attribute ? (code == U'\n' ? "&#10;" : "&#9;") : std::string(bytes);
+            break;
         default:
-            if (code < 0x20 && code != U'\t' && code != U'\n' && code != U'\r')
+            if (code < 0x20 || code == 0xFFFE || code == 0xFFFF)
                 result += "\uFFFD";
             else
                 result += bytes;
         }
     });
     return result;
+}
+
+std::string attribute(std::string_view text) {
+    return xml(text, true);
 }
 
 std::string secondsAttribute(double seconds) {
@@ -240,35 +302,56 @@ double secondsOf(const SubmissionResult& submission) {
         [](double sum, const CaseResult& result) { return sum + result.seconds; });
 }
 
+std::size_t unreadableCases(const SubmissionResult& submission) {
+    return static_cast<std::size_t>(
+        std::count_if(submission.cases.begin(), submission.cases.end(),
+                      [](const CaseResult& c) { return c.status == CaseStatus::Unreadable; }));
+}
+
+// A case that could not run is an error, one that ran and did not pass a failure, as test
+// runners count them.
 void writeJUnit(std::ostream& out, const Task& task,
                 const std::vector<SubmissionResult>& submissions) {
     const double total = std::accumulate(
         submissions.begin(), submissions.end(), 0.0,
         [](double sum, const SubmissionResult& submission) { return sum + secondsOf(submission); });
     const std::size_t tests = submissions.size() * task.cases.size();
+    const std::size_t errors = std::accumulate(
+        submissions.begin(), submissions.end(), std::size_t{0},
+        [](std::size_t sum, const SubmissionResult& s) { return sum + unreadableCases(s); });
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<testsuites name=\"" << xml(task.title) << "\" tests=\"" << tests << "\" failures=\""
-        << tests - static_cast<std::size_t>(casesPassed(submissions)) << "\" errors=\"0\" time=\""
-        << secondsAttribute(total) << "\">\n";
+        << "<testsuites name=\"" << attribute(task.title) << "\" tests=\"" << tests
+        << "\" failures=\"" << tests - static_cast<std::size_t>(casesPassed(submissions)) - errors
+        << "\" errors=\"" << errors << "\" time=\"" << secondsAttribute(total) << "\">\n";
     for (const SubmissionResult& submission : submissions) {
-        out << "  <testsuite name=\"" << xml(submission.file) << "\" tests=\""
+        const std::size_t suiteErrors = unreadableCases(submission);
+        out << "  <testsuite name=\"" << attribute(submission.file) << "\" tests=\""
             << submission.cases.size() << "\" failures=\""
-            << submission.cases.size() - static_cast<std::size_t>(submission.passed())
-            << "\" errors=\"0\" time=\"" << secondsAttribute(secondsOf(submission)) << "\">\n";
+            << submission.cases.size() - static_cast<std::size_t>(submission.passed()) - suiteErrors
+            << "\" errors=\"" << suiteErrors << "\" time=\""
+            << secondsAttribute(secondsOf(submission)) << "\">\n"
+            << "    <properties>\n      <property name=\"points\" value=\""
+            << pointsOf(task, submission) << "\"/>\n      <property name=\"max_points\" value=\""
+            << mostPoints(task) << "\"/>\n";
+        if (submission.note)
+            out << "      <property name=\"note\" value=\"" << attribute(*submission.note)
+                << "\"/>\n";
+        out << "    </properties>\n";
         for (std::size_t c = 0; c < task.cases.size(); ++c) {
             const CaseResult& result = submission.cases[c];
-            out << "    <testcase classname=\"" << xml(submission.file) << "\" name=\""
-                << xml(task.cases[c].name) << "\" time=\"" << secondsAttribute(result.seconds)
-                << "\"";
-            if (result.status == CaseStatus::Pass) {
-                out << "/>\n";
-                continue;
+            out << "    <testcase classname=\"" << attribute(submission.file) << "\" name=\""
+                << attribute(task.cases[c].name) << "\" time=\"" << secondsAttribute(result.seconds)
+                << "\">\n";
+            if (result.status != CaseStatus::Pass) {
+                const char* element = result.status == CaseStatus::Unreadable ? "error" : "failure";
+                out << "      <" << element << " type=\"" << statusName(result.status)
+                    << "\" message=\"" << attribute(explanation(task.cases[c], result)) << "\">"
+                    << xml("expected:\n" + listing(task.cases[c].output) + "output:\n" +
+                           listing(result.output))
+                    << "</" << element << ">\n";
             }
-            out << ">\n      <failure type=\"" << statusName(result.status) << "\" message=\""
-                << xml(explanation(task.cases[c], result)) << "\">"
-                << xml("expected:\n" + listing(task.cases[c].output) + "output:\n" +
-                       listing(result.output))
-                << "</failure>\n    </testcase>\n";
+            out << "      <system-out>" << xml(listing(result.output)) << "</system-out>\n"
+                << "    </testcase>\n";
         }
         out << "  </testsuite>\n";
     }
@@ -277,10 +360,10 @@ void writeJUnit(std::ostream& out, const Task& task,
 
 // --- tap ---------------------------------------------------------------------------------
 
-// A TAP description: "#" would start a directive.
+// A TAP description, visible and on one line: "#" would start a directive.
 std::string tapDescription(std::string_view text) {
     std::string result;
-    for (const char c : oneLine(text)) {
+    for (const char c : visible(text)) {
         if (c == '#' || c == '\\')
             result += '\\';
         result += c;
@@ -288,23 +371,21 @@ std::string tapDescription(std::string_view text) {
     return result;
 }
 
-// A YAML double-quoted scalar, control characters as \xNN, which TAP readers know.
+// A YAML double-quoted scalar. What YAML does not print goes escaped: controls as \xNN,
+// which TAP readers know too; U+FFFE and U+FFFF, which YAML refuses even escaped by some
+// readers, as U+FFFD.
 std::string yamlString(std::string_view text) {
     std::string result = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            result += '\\';
-            result += c;
-        } else if (byte < 0x20 || byte == 0x7F) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            result += "\\x";
-            result += kHex[byte >> 4];
-            result += kHex[byte & 0xF];
-        } else {
-            result += c;
-        }
-    }
+    eachCodePoint(text, [&result](char32_t code, std::string_view bytes) {
+        if (code == U'"' || code == U'\\')
+            result += "\\" + std::string(bytes);
+        else if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
+            result += "\\x" + hex(code, 2);
+        else if (code == 0xFFFE || code == 0xFFFF)
+            result += "\uFFFD";
+        else
+            result += bytes;
+    });
     return result + "\"";
 }
 
@@ -318,7 +399,12 @@ void writeTap(std::ostream& out, const Task& task,
               const std::vector<SubmissionResult>& submissions) {
     out << "TAP version 13\n1.." << submissions.size() * task.cases.size() << "\n";
     std::size_t number = 0;
-    for (const SubmissionResult& submission : submissions)
+    for (const SubmissionResult& submission : submissions) {
+        out << "# " << tapDescription(submission.file) << ": " << pointsText(task, submission)
+            << " points\n";
+        if (submission.note)
+            out << "# " << tapDescription(submission.file) << ": note: " << *submission.note
+                << "\n";
         for (std::size_t c = 0; c < task.cases.size(); ++c) {
             const CaseResult& result = submission.cases[c];
             const bool passed = result.status == CaseStatus::Pass;
@@ -335,8 +421,54 @@ void writeTap(std::ostream& out, const Task& task,
             yamlLines(out, "output", result.output);
             out << "  ...\n";
         }
+    }
     out << "# " << submissionsPassed(submissions) << " of " << submissions.size()
-        << " submissions passed every case\n";
+        << " submissions passed every case; " << casesPassed(submissions) << " of "
+        << submissions.size() * task.cases.size() << " cases passed\n";
+}
+
+// --- csv ---------------------------------------------------------------------------------
+
+// A field of RFC 4180: quoted when it holds a comma, a quote or a line break, its quotes
+// doubled. A leading "=", "+", "-" or "@" would make a spreadsheet program read a formula,
+// so such a field gets a leading apostrophe, as spreadsheet programs show text.
+std::string csvField(std::string_view text) {
+    std::string field(text);
+    if (!field.empty() && std::string_view("=+-@").find(field[0]) != std::string_view::npos)
+        field.insert(0, 1, '\'');
+    if (field.find_first_of(",\"\r\n") == std::string::npos)
+        return field;
+    std::string quotedField = "\"";
+    for (const char c : field) {
+        if (c == '"')
+            quotedField += '"';
+        quotedField += c;
+    }
+    return quotedField + "\"";
+}
+
+void writeCsv(std::ostream& out, const Task& task,
+              const std::vector<SubmissionResult>& submissions) {
+    const auto row = [&out](const std::vector<std::string>& fields) {
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            out << (i ? "," : "") << csvField(fields[i]);
+        out << "\r\n";
+    };
+    // The byte order mark tells spreadsheet programs that the Cyrillic is UTF-8.
+    out << "\xEF\xBB\xBF";
+    std::vector<std::string> header = {"file", "passed", "cases", "points", "max_points"};
+    for (const TaskCase& taskCase : task.cases)
+        header.push_back(validUtf8(taskCase.name));
+    row(header);
+    for (const SubmissionResult& submission : submissions) {
+        std::vector<std::string> fields = {
+            validUtf8(submission.file), std::to_string(submission.passed()),
+            std::to_string(submission.cases.size()), std::to_string(pointsOf(task, submission)),
+            std::to_string(mostPoints(task))};
+        for (const CaseResult& result : submission.cases)
+            fields.emplace_back(statusName(result.status));
+        row(fields);
+    }
 }
 
 } // namespace
@@ -350,6 +482,8 @@ std::optional<ReportFormat> reportFormatNamed(std::string_view name) {
         return ReportFormat::JUnit;
     if (name == "tap")
         return ReportFormat::Tap;
+    if (name == "csv")
+        return ReportFormat::Csv;
     return std::nullopt;
 }
 
@@ -367,6 +501,9 @@ void writeReport(std::ostream& out, ReportFormat format, const Task& task,
         break;
     case ReportFormat::Tap:
         writeTap(out, task, submissions);
+        break;
+    case ReportFormat::Csv:
+        writeCsv(out, task, submissions);
         break;
     }
 }

@@ -15,9 +15,10 @@ enum class ReportFormat {
     Json,  // one object
     JUnit, // JUnit XML: a testsuite per submission, a testcase per case
     Tap,   // TAP version 13: a test point per case of each submission
+    Csv,   // a gradebook: a row per submission, a column per case
 };
 
-// "text", "json", "junit" or "tap".
+// "text", "json", "junit", "tap" or "csv".
 std::optional<ReportFormat> reportFormatNamed(std::string_view name);
 
 void writeReport(std::ostream& out, ReportFormat format, const Task& task,

@@ -1,15 +1,21 @@
 #include "task_file.h"
 
+#include "cp1251.h"
+#include "error.h"
+#include "integer_text.h"
+
 #include <toml++/toml.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <map>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zuro {
 
@@ -73,7 +79,9 @@ public:
         return std::nullopt;
     }
 
-    // An array of strings: the answers or the expected lines.
+    // An array of strings: the answers or the expected lines. Each must be a line a program
+    // can read or print: Windows-1251 has its characters, and an answer is an integer as
+    // the language reads one (or empty, which answers 0).
     std::optional<std::vector<std::string>> lines(const toml::node& node, std::string_view key) {
         const auto* array = node.as_array();
         if (!array) {
@@ -84,7 +92,10 @@ public:
         bool complete = true;
         for (const toml::node& element : *array) {
             if (const auto* value = element.as_string()) {
-                result.push_back(value->get());
+                if (!lineProblem(element, key, value->get()))
+                    result.push_back(value->get());
+                else
+                    complete = false;
             } else {
                 problem(lineOf(element), "every element of '" + std::string(key) +
                                              "' must be a string, not " + typeName(element) +
@@ -97,12 +108,37 @@ public:
         return result;
     }
 
+    // Whether the line a program reads or prints cannot be that, with the problem noted.
+    bool lineProblem(const toml::node& element, std::string_view key, const std::string& line) {
+        const std::string bytes = utf8ToCp1251(line);
+        if (cp1251ToUtf8(bytes) != line) {
+            problem(lineOf(element), "\"" + line + "\" in '" + std::string(key) +
+                                         "' holds a character that Windows-1251 lacks, so no "
+                                         "ЗУРО program can " +
+                                         (key == "input" ? "read" : "print") + " it");
+            return true;
+        }
+        if (key != "input" || bytes.empty())
+            return false;
+        try {
+            textToInteger(bytes);
+            return false;
+        } catch (const ZuroError&) {
+            problem(lineOf(element),
+                    "the answer \"" + line +
+                        "\" is no integer a program can read: write digits with an optional sign "
+                        "in front and nothing after them (\"42\", \"-5\", \"$1F\")");
+            return true;
+        }
+    }
+
     // A key of Settings; false when the key is none of them.
     bool setting(const toml::node& node, std::string_view key, Settings& settings) {
         if (key == "steps") {
             if (const auto* value = node.as_integer()) {
-                if (value->get() < 0)
-                    problem(lineOf(node), "'steps' must not be negative");
+                if (value->get() < 1)
+                    problem(lineOf(node), "'steps' must be at least 1: no program ends in 0 "
+                                          "steps");
                 else
                     settings.steps = static_cast<uint64_t>(value->get());
             } else {
@@ -163,6 +199,13 @@ public:
                 hasOutput = true;
                 if (auto value = lines(node, name))
                     result.output = std::move(*value);
+            } else if (name == "points") {
+                const auto* value = node.as_integer();
+                if (!value || value->get() < 0 || value->get() > kMostCasePoints)
+                    problem(lineOf(node), "'points' must be a whole number from 0 to " +
+                                              std::to_string(kMostCasePoints));
+                else
+                    result.points = static_cast<uint32_t>(value->get());
             } else if (!setting(node, name, settings)) {
                 problem(static_cast<int>(key.source().begin.line),
                         "unknown key '" + std::string(name) + "' in a [[case]]");
@@ -170,26 +213,145 @@ public:
         }
         if (!hasOutput)
             problem(lineOf(table), "this [[case]] has no 'output'");
+        if (result.name.empty())
+            problem(lineOf(table), "this [[case]] has an empty 'name': reports tell cases by "
+                                   "their names");
+        else if (const auto [earlier, fresh] = caseNames.emplace(result.name, lineOf(table));
+                 !fresh)
+            problem(lineOf(table),
+                    "the case name \"" + result.name + "\" is taken by the [[case]] at line " +
+                        std::to_string(earlier->second) + ": reports tell cases by their names");
         result.steps = settings.steps;
         result.seconds = settings.seconds;
         result.comparison = settings.comparison;
         result.seed = settings.seed;
         cases.push_back(std::move(result));
     }
+
+private:
+    std::map<std::string, int> caseNames; // the line of each name's first case
 };
 
 constexpr std::string_view kCasesAreTables =
     "'case' must be an array of tables: write each case under its own [[case]]";
 
+// Finds the first line where keys and values nest deeper than kDeepestNesting: each part
+// of a dotted key, each [[header]] part, each array and inline table is one level. Strings
+// and comments are stepped over; anything malformed is left to the parser.
+class NestingScanner {
+public:
+    explicit NestingScanner(std::string_view text) : text_(text) {}
+
+    std::optional<int> tooDeepAt() {
+        while (at_ < text_.size()) {
+            const char c = text_[at_];
+            if (c == '"' || c == '\'') {
+                skipString(c);
+                continue;
+            }
+            ++at_;
+            if (c == '\n') {
+                ++line_;
+                if (levels_.empty())
+                    startKey();
+            } else if (c == '#') {
+                at_ = std::min(text_.find('\n', at_), text_.size());
+            } else if (c == '[' && levels_.empty() && inKey_) {
+                // A [header] or [[header]]: its dots count as those of a key.
+            } else if (c == '[' || c == '{') {
+                levels_.push_back({depth() + keyParts_ + 1, c == '{'});
+                keyParts_ = 0;
+                inKey_ = c == '{';
+            } else if ((c == ']' || c == '}') && !levels_.empty()) {
+                levels_.pop_back();
+                inKey_ = false;
+            } else if (c == '=') {
+                inKey_ = false;
+                keyParts_ = 0;
+            } else if (c == ',' && !levels_.empty() && levels_.back().table) {
+                startKey();
+            } else if (c == '.' && inKey_) {
+                ++keyParts_;
+            }
+            if (depth() + keyParts_ > kDeepestNesting)
+                return line_;
+        }
+        return std::nullopt;
+    }
+
+private:
+    struct Level {
+        int depth = 0;
+        bool table = false; // an inline table, whose entries are keys; else an array
+    };
+
+    int depth() const { return levels_.empty() ? 1 : levels_.back().depth; }
+
+    void startKey() {
+        inKey_ = true;
+        keyParts_ = 0;
+    }
+
+    void skipString(char quote) {
+        const std::string triple(3, quote);
+        const bool multiLine = text_.substr(at_, 3) == triple;
+        at_ += multiLine ? 3 : 1;
+        while (at_ < text_.size()) {
+            const char c = text_[at_];
+            if (c == '\\' && quote == '"') {
+                at_ += 2;
+                continue;
+            }
+            if (c == '\n') {
+                if (!multiLine)
+                    return; // an unterminated string: the parser says so
+                ++line_;
+            }
+            if (c == quote && (!multiLine || text_.substr(at_, 3) == triple)) {
+                at_ += multiLine ? 3 : 1;
+                return;
+            }
+            ++at_;
+        }
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+    int line_ = 1;
+    std::vector<Level> levels_; // the open arrays and inline tables
+    int keyParts_ = 0;
+    bool inKey_ = true;
+};
+
+// The parser's own words where they do not say what to fix.
+std::string plainWords(std::string_view description) {
+    const auto says = [description](std::string_view piece) {
+        return description.find(piece) != std::string_view::npos;
+    };
+    if (says("parsing string") && (says("control characters") || says("end-of-file")))
+        return "a string is not closed: end it with \" on the same line, or write text over "
+               "several lines between \"\"\" and \"\"\"";
+    if (says("expected 'nan'") || says("expected 'inf'"))
+        return "a number is misspelt: write it as 5, 0.5 or 1e3 (TOML writes nan and inf in "
+               "small letters)";
+    if (says("nested"))
+        return "arrays or tables nest too deeply";
+    return std::string(description);
+}
+
 } // namespace
 
 Task parseTask(std::string_view text, const std::string& path) {
+    if (const std::optional<int> line = NestingScanner(text).tooDeepAt())
+        throw TaskFileError(
+            {{*line, "keys and values nest deeper than " + std::to_string(kDeepestNesting) +
+                         " levels: a task needs three"}});
     toml::table document;
     try {
         document = toml::parse(text, std::string_view(path));
     } catch (const toml::parse_error& error) {
         throw TaskFileError(
-            {{static_cast<int>(error.source().begin.line), std::string(error.description())}});
+            {{static_cast<int>(error.source().begin.line), plainWords(error.description())}});
     }
 
     Reader reader;
@@ -208,7 +370,10 @@ Task parseTask(std::string_view text, const std::string& path) {
         }
     }
     if (const toml::node* cases = document.get("case")) {
-        if (const auto* array = cases->as_array()) {
+        if (const auto* array = cases->as_array(); array && array->empty()) {
+            reader.problem(lineOf(*cases), "'case' holds no case: write each case under its "
+                                           "own [[case]]");
+        } else if (array) {
             int number = 0;
             for (const toml::node& element : *array) {
                 if (const auto* table = element.as_table())
@@ -231,17 +396,59 @@ Task parseTask(std::string_view text, const std::string& path) {
     return task;
 }
 
+namespace {
+
+[[noreturn]] void cannotRead(std::string_view reason) {
+    throw TaskFileError({{0, "cannot read the task file: " + std::string(reason)}});
+}
+
+class TaskDescriptor {
+public:
+    explicit TaskDescriptor(const std::string& path)
+        // Opened without waiting, so that a named pipe cannot hang the check.
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+        if (fd_ < 0)
+            cannotRead(std::strerror(errno));
+    }
+    TaskDescriptor(const TaskDescriptor&) = delete;
+    TaskDescriptor& operator=(const TaskDescriptor&) = delete;
+    ~TaskDescriptor() { ::close(fd_); }
+
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
 Task readTaskFile(const std::string& path) {
-    if (std::filesystem::is_directory(path))
-        throw TaskFileError({{0, "cannot read the task file: Is a directory"}});
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open())
-        throw TaskFileError(
-            {{0, std::string("cannot read the task file: ") + std::strerror(errno)}});
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad())
-        throw TaskFileError(
-            {{0, std::string("cannot read the task file: ") + std::strerror(errno)}});
+    const TaskDescriptor file(path);
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0)
+        cannotRead(std::strerror(errno));
+    if (S_ISDIR(status.st_mode))
+        cannotRead(std::strerror(EISDIR));
+    if (!S_ISREG(status.st_mode))
+        cannotRead("not a regular file");
+    if (static_cast<uint64_t>(status.st_size) > kTaskFileCapacity)
+        cannotRead("larger than 16 MiB, which no task is");
+    // Read up to one byte past the bound, in case the file grew since fstat.
+    std::string text(std::min<std::size_t>(status.st_size, kTaskFileCapacity) + 1, '\0');
+    std::size_t used = 0;
+    while (used < text.size()) {
+        const ssize_t got = ::read(file.get(), text.data() + used, text.size() - used);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            cannotRead(std::strerror(errno));
+        if (got == 0)
+            break;
+        used += static_cast<std::size_t>(got);
+    }
+    if (used > kTaskFileCapacity)
+        cannotRead("larger than 16 MiB, which no task is");
+    text.resize(used);
     return parseTask(text, path);
 }
 

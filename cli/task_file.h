@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,7 @@ struct TaskCase {
     double seconds = 0;
     Comparison comparison = Comparison::Exact;
     uint32_t seed = 0;
+    uint32_t points = 1; // what passing it is worth in the gradebook
 };
 
 struct Task {
@@ -34,6 +36,14 @@ struct Task {
 inline constexpr uint64_t kDefaultCaseSteps = 1'000'000;
 inline constexpr double kDefaultCaseSeconds = 10;
 inline constexpr uint32_t kDefaultCaseSeed = 1; // so that "РАЗ" draws the same every time
+inline constexpr uint32_t kMostCasePoints = 1'000'000;
+
+// A task file is a few kilobytes; anything larger than this is not one.
+inline constexpr std::size_t kTaskFileCapacity = 16u * 1024 * 1024;
+
+// Keys and values nest at most this deep: a real task nests three levels, and the TOML
+// parser recurses once per level.
+inline constexpr int kDeepestNesting = 32;
 
 // Everything wrong with a task file, each at its line (1-based), in line order.
 class TaskFileError : public std::runtime_error {
@@ -55,8 +65,8 @@ private:
 // the text has none. Throws TaskFileError.
 Task parseTask(std::string_view text, const std::string& path);
 
-// Reads and parses a task file. Throws TaskFileError, also for a file that cannot be read
-// (at line 0).
+// Reads and parses a task file. Throws TaskFileError, also for a file that cannot be read,
+// is not a regular file or is larger than kTaskFileCapacity (at line 0).
 Task readTaskFile(const std::string& path);
 
 } // namespace zuro

@@ -2,10 +2,11 @@
 
 #include "headless_window.h"
 
+#include <cstddef>
 #include <cstdio>
+#include <deque>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace zuro {
 
@@ -15,14 +16,21 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The run window of a terminal: appended lines go to standard output as UTF-8, or, with
-// --final, are kept as the output area holds them and printed when the run is over.
+// The run window of a terminal: appended lines go to the output as UTF-8, through a
+// buffer, or, with --final, are kept as the output area holds them and printed when the
+// run is over. Throws OutputError when the output cannot be written.
 class TerminalWindow final : public HeadlessWindow {
 public:
-    TerminalWindow(std::FILE* output, bool final) : output_(output), final_(final) {}
+    TerminalWindow(std::FILE* output, bool final);
 
-    // Prints the output area's lines (--final).
+    // The output area keeps its last lines, as the run window's does.
+    static constexpr std::size_t kKeptLines = 100'000;
+
+    // Prints the output area's lines and the end message (--final).
     void printOutputArea();
+
+    // Writes out what the buffer holds: before anything else is written to the terminal.
+    void flush();
 
     void appendLine(std::string_view line) override;
     // Streaming leaves the end message out: the program's output is what a script reads.
@@ -34,7 +42,8 @@ private:
 
     std::FILE* output_;
     bool final_;
-    std::vector<std::string> outputArea_;
+    bool ended_ = false;
+    std::deque<std::string> outputArea_;
 };
 
 } // namespace zuro

@@ -2,9 +2,12 @@
 // the editor's run window would run them one after another; checks pupils' programs
 // against a task file (--check) and looks for mistyped lines (--lint).
 
+#include "check.h"
 #include "cp1251.h"
 #include "error.h"
+#include "exit_status.h"
 #include "grading.h"
+#include "headless_driver.h"
 #include "machine.h"
 #include "program_file.h"
 #include "run_cycle.h"
@@ -49,18 +52,20 @@ constexpr const char* kHelp =
     "  --max-steps N   perform at most N steps in each run; the first tick that\n"
     "                  would perform one more stops the run\n"
     "  --final         print nothing while running; at the end of each run print\n"
-    "                  the output area as it stands, the end message included\n"
+    "                  the output area as it stands (its last 100000 lines), the\n"
+    "                  end message included\n"
     "  --trace         before each step, write the line number, the line's text\n"
     "                  and the accumulator to standard error\n"
     "  --check TASK    run every case of the task file TASK (TOML) on each\n"
     "                  SUBMISSION, a .ZUR file or a folder of them, and report how\n"
     "                  each case went\n"
-    "  --report FORMAT the report of --check: text (the default), json, junit or\n"
-    "                  tap\n"
-    "  --jobs N        check N submissions at a time (default: the number of\n"
-    "                  cores); the report's order does not depend on N\n"
+    "  --report FORMAT the report of --check: text (the default), json, junit,\n"
+    "                  tap or csv\n"
+    "  --jobs N        check N submissions at a time, 1 to 1024 (default: the\n"
+    "                  number of cores); the report's order does not depend on N\n"
     "  --lint          warn about lines that look like commands but name none, and\n"
-    "                  about operands that make a step fail\n"
+    "                  about operands that make a step fail; a folder stands for\n"
+    "                  its .ZUR files\n"
     "  --help          show this help and exit\n"
     "  --version       show the version and exit\n"
     "\n"
@@ -76,6 +81,8 @@ constexpr const char* kHelp =
     "is the expected output. Otherwise its status is wrong, error, steps, time,\n"
     "input or unreadable. A bad task file is reported as TASK:LINE: MESSAGE on\n"
     "standard error before anything runs.\n"
+    "Standard output is written in large blocks, and before each prompt, each\n"
+    "message on standard error and at the end of each run.\n"
     "With --lint, each warning goes to standard output as FILE:LINE: warning: TEXT.\n"
     "\n"
     "Exit status:\n"
@@ -87,9 +94,8 @@ constexpr const char* kHelp =
     "     with --check also a bad task file\n"
     "  3  standard input ended at an input request\n"
     "  4  the step limit stopped a run\n"
-    "  5  with --check, a case of a submission did not pass\n";
-
-enum ExitStatus { kOk = 0, kFailed = 1, kUsage = 2, kInputEnded = 3, kStepLimit = 4 };
+    "  5  with --check, a case of a submission did not pass, or a submission could\n"
+    "     not be read\n";
 
 struct Options {
     std::optional<uint32_t> seed;
@@ -113,7 +119,7 @@ template <typename Number> std::optional<Number> parseNumber(std::string_view te
 
 [[noreturn]] void usageError(const std::string& message) {
     std::cerr << "zuro-run: " << message << '\n' << kUsageText;
-    std::exit(kUsage);
+    std::exit(exitCode(ExitStatus::Usage));
 }
 
 Options parseOptions(int argc, char** argv) {
@@ -127,10 +133,10 @@ Options parseOptions(int argc, char** argv) {
             optionsEnded = true;
         } else if (argument == "--help") {
             std::cout << kHelp;
-            std::exit(kOk);
+            std::exit(exitCode(ExitStatus::Ok));
         } else if (argument == "--version") {
             std::cout << "zuro-run " ZURO_VERSION "\n";
-            std::exit(kOk);
+            std::exit(exitCode(ExitStatus::Ok));
         } else if (argument == "--final") {
             options.final = true;
         } else if (argument == "--trace") {
@@ -146,11 +152,12 @@ Options parseOptions(int argc, char** argv) {
             } else if (argument == "--report") {
                 options.report = reportFormatNamed(value);
                 if (!options.report)
-                    usageError("--report takes text, json, junit or tap, not '" + value + "'");
+                    usageError("--report takes text, json, junit, tap or csv, not '" + value + "'");
             } else {
                 options.jobs = parseNumber<unsigned>(value);
-                if (!options.jobs || *options.jobs == 0)
-                    usageError("--jobs takes a number from 1, not '" + value + "'");
+                if (!options.jobs || *options.jobs == 0 || *options.jobs > kMostJobs)
+                    usageError("--jobs takes a number from 1 to " + std::to_string(kMostJobs) +
+                               ", not '" + value + "'");
             }
         } else if (argument == "--seed" || argument == "--max-steps") {
             if (i + 1 >= argc)
@@ -187,19 +194,20 @@ public:
     explicit Runner(const Options& options)
         : options_(options), window_(stdout, options.final),
           cycle_(machine_, window_, seedSource(options)) {
-        if (options.maxSteps)
-            cycle_.setStepLimit(*options.maxSteps);
         if (options.trace)
-            cycle_.setBeforeStep([this] { std::cerr << traceLine(machine_) << '\n'; });
+            cycle_.setBeforeStep([this] {
+                window_.flush();
+                std::cerr << traceLine(machine_) << '\n';
+            });
     }
 
     // Runs every file in turn; stops at the first one that cannot be opened, runs out of
     // input or reaches the step limit.
-    int runAll() {
-        int status = kOk;
+    ExitStatus runAll() {
+        ExitStatus status = ExitStatus::Ok;
         for (const std::string& file : options_.files) {
-            const int result = runFile(file);
-            if (result != kOk && result != kFailed)
+            const ExitStatus result = runFile(file);
+            if (result != ExitStatus::Ok && result != ExitStatus::Failed)
                 return result;
             status = std::max(status, result);
         }
@@ -213,70 +221,58 @@ private:
         return clockSeed;
     }
 
-    int runFile(const std::string& file) {
+    ExitStatus runFile(const std::string& file) {
         std::vector<std::string> program;
         try {
             program = programLines(readProgramFile(file));
         } catch (const ZuroError& error) {
+            window_.flush();
             std::cerr << "zuro-run: " << errorBoxText(error.message()) << '\n';
-            return kUsage;
+            return ExitStatus::Usage;
         }
         cycle_.runStart(std::move(program));
-        const int status = drive(file);
+        const ExitStatus status = drive(file);
         if (options_.final)
             window_.printOutputArea();
+        window_.flush();
         return status;
     }
 
-    // A failure is reported at the line its step started on, the line the trace shows for
-    // that step, even when the step moved the counter before failing; a rejected answer at
-    // the line of the step that asked for it.
-    void report(const std::string& file, int32_t line, const ZuroError& error) {
-        std::cerr << file << ':' << line << ": " << errorBoxText(error.message()) << '\n';
-    }
-
-    int drive(const std::string& file) {
-        int status = kOk;
-        for (;;) {
-            switch (cycle_.state()) {
-            case RunState::Running:
-            case RunState::RunningPanelShown:
-                try {
-                    TickResult result;
-                    do
-                        result = cycle_.tick();
-                    while (result == TickResult::Stepped && cycle_.ticksDue());
-                    if (result == TickResult::Limited)
-                        return kStepLimit;
-                } catch (const ZuroError& error) {
-                    report(file, cycle_.stepLine(), error);
-                    status = kFailed;
-                }
-                break;
-            case RunState::WaitingForInput: {
-                std::cerr << cp1251ToUtf8(window_.prompt()) << std::endl;
-                std::string answer;
-                if (!std::getline(std::cin, answer)) {
-                    cycle_.stop();
-                    return kInputEnded;
-                }
-                if (!answer.empty() && answer.back() == '\r')
-                    answer.pop_back();
-                window_.setEntryText(utf8ToCp1251(answer));
-                try {
-                    cycle_.inputAnswer();
-                } catch (const ZuroError& error) {
-                    report(file, cycle_.stepLine(), error);
-                    status = kFailed;
-                }
-                break;
-            }
-            case RunState::NotRunning:
-            case RunState::Ended:
-            case RunState::EndedPanelShown:
-                return status;
-            }
+    // Answers come from standard input, line by line, each asked for with its prompt on
+    // standard error; failures go to standard error as they come. Standard output is
+    // flushed first, so that a terminal shows both in the order they were written.
+    ExitStatus drive(const std::string& file) {
+        ExitStatus status = ExitStatus::Ok;
+        DrivePolicy policy;
+        policy.answer = [this](std::string_view prompt) -> std::optional<std::string> {
+            window_.flush();
+            std::cerr << cp1251ToUtf8(prompt) << std::endl;
+            std::string answer;
+            if (!std::getline(std::cin, answer))
+                return std::nullopt;
+            if (!answer.empty() && answer.back() == '\r')
+                answer.pop_back();
+            return utf8ToCp1251(answer);
+        };
+        // A failure is reported at the line its step started on, the line the trace shows
+        // for that step, even when the step moved the counter before failing; a rejected
+        // answer at the line of the step that asked for it.
+        policy.failed = [&](int32_t line, const ZuroError& error) {
+            window_.flush();
+            std::cerr << file << ':' << line << ": " << errorBoxText(error.message()) << '\n';
+            status = ExitStatus::Failed;
+        };
+        policy.stepLimit = options_.maxSteps.value_or(UINT64_MAX);
+        switch (zuro::drive(cycle_, window_, policy)) {
+        case DriveEnd::StepLimit:
+            return ExitStatus::StepLimit;
+        case DriveEnd::AnswersEnded:
+            return ExitStatus::InputEnded;
+        case DriveEnd::Ended:
+        case DriveEnd::Interrupted:
+            break;
         }
+        return status;
     }
 
     const Options& options_;
@@ -290,18 +286,21 @@ private:
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     const Options options = parseOptions(argc, argv);
-    if (options.checkTask)
-        return checkCommand(*options.checkTask, options.files,
-                            options.report.value_or(ReportFormat::Text),
-                            options.jobs.value_or(availableCores()));
-    if (options.lint)
-        return lintCommand(options.files);
-    // The machine is large; it lives on the heap for the whole process.
-    const auto runner = std::make_unique<Runner>(options);
     try {
-        return runner->runAll();
+        if (options.checkTask)
+            return checkCommand(*options.checkTask, options.files,
+                                options.report.value_or(ReportFormat::Text),
+                                options.jobs.value_or(availableCores()));
+        if (options.lint)
+            return lintCommand(options.files);
+        // The machine is large; it lives on the heap for the whole process.
+        const auto runner = std::make_unique<Runner>(options);
+        return exitCode(runner->runAll());
     } catch (const OutputError& error) {
         std::cerr << "zuro-run: cannot write standard output: " << error.what() << '\n';
-        return kUsage;
+        return exitCode(ExitStatus::Usage);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "zuro-run: not enough memory\n";
+        return exitCode(ExitStatus::Usage);
     }
 }

@@ -38,10 +38,11 @@ stop_all() {
 }
 trap 'stop_all; exit 130' INT TERM
 
-# A program needs a few hundred bytes to describe; the other targets take libFuzzer's own
-# growing limit.
+# A program needs a few hundred bytes to describe; a task file reaches deep nesting only
+# past 64 KB; the other targets take libFuzzer's own growing limit.
 declare -A extra=([fuzz_program]="-max_len=2048 -len_control=0"
-    [fuzz_run_history]="-max_len=1024 -len_control=0")
+    [fuzz_run_history]="-max_len=1024 -len_control=0"
+    [fuzz_task_file]="-max_len=102400")
 
 for target in "${targets[@]}"; do
     mkdir -p "$work/$target/corpus"

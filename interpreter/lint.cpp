@@ -17,28 +17,8 @@ namespace {
 constexpr std::string_view kStepFails = ": шаг завершится ошибкой";
 constexpr std::size_t kShownCharacters = 30;
 
-// The command a line's first three characters name, as the step finds it.
-std::optional<Command> commandNamed(std::string_view line) {
-    const std::string_view field = line.substr(0, 3);
-    for (int i = 0; i < kCommandCount; ++i)
-        if (field == kCommandNames[i].view())
-            return static_cast<Command>(i);
-    return std::nullopt;
-}
-
-bool takesInteger(Command command) {
-    switch (command) {
-    case Command::RAZ:
-    case Command::NON:
-    case Command::PST:
-    case Command::OChT:
-    case Command::OChS:
-    case Command::VYV:
-    case Command::VVD:
-        return false;
-    default:
-        return true;
-    }
+Operand operandOf(Command command) {
+    return infoOf(command).operand;
 }
 
 std::optional<int32_t> integerOf(std::string_view text) {
@@ -79,7 +59,7 @@ std::string noSuchCell(int32_t number) {
 // when it would not. The operand starts at character 5; "№" there makes the rest a cell
 // number.
 std::string operandFault(Command command, std::string_view line) {
-    const std::string_view name = kCommandNames[static_cast<int>(command)].view();
+    const std::string_view name = infoOf(command).name.view();
     const std::string_view operand = line.size() >= 5 ? line.substr(4) : std::string_view();
     if (operand.empty())
         return "у команды " + cp1251ToUtf8(name) + " нет операнда, а нужно целое число" +
@@ -102,8 +82,9 @@ std::string operandFault(Command command, std::string_view line) {
 }
 
 bool runsCleanly(std::string_view line) {
-    const std::optional<Command> command = commandNamed(line);
-    return command && (!takesInteger(*command) || operandFault(*command, line).empty());
+    const std::optional<Command> command = commandOf(line);
+    return command &&
+           (operandOf(*command) != Operand::Integer || operandFault(*command, line).empty());
 }
 
 // «ЗАГ5» with the separator put back: «ЗАГ 5».
@@ -128,8 +109,20 @@ bool beginsAnOperand(char c) {
 }
 
 bool startsACommand(char first) {
-    return std::any_of(kCommandNames.begin(), kCommandNames.end(),
-                       [first](const auto& name) { return name.bytes[0] == first; });
+    return std::any_of(kCommands.begin(), kCommands.end(),
+                       [first](const CommandInfo& info) { return info.name.bytes[0] == first; });
+}
+
+// A letter of either alphabet, or a digit: a character a text is unlikely to begin with
+// straight after the command name.
+bool isLetterOrDigit(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+           byte >= 0xC0 || byte == 0xA8 || byte == 0xB8;
+}
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
 }
 
 // Latin letters that look like Cyrillic ones, capital and small, and their Cyrillic twins
@@ -138,11 +131,20 @@ constexpr std::string_view kLatinLookAlikes = "ABCEHKMOPTXYabcehkmoptxy";
 constexpr Cp1251Literal kCyrillicTwins = U"АВСЕНКМОРТХУавсенкмортху";
 static_assert(kLatinLookAlikes.size() == kCyrillicTwins.view().size());
 
-std::optional<char> cyrillicTwin(char latin) {
-    const std::size_t at = kLatinLookAlikes.find(latin);
+// Digits that look like Cyrillic capitals: 3 for З, 0 for О.
+constexpr std::string_view kDigitLookAlikes = "30";
+constexpr Cp1251Literal kDigitTwins = U"ЗО";
+static_assert(kDigitLookAlikes.size() == kDigitTwins.view().size());
+
+std::optional<char> twinIn(char c, std::string_view lookAlikes, std::string_view twins) {
+    const std::size_t at = lookAlikes.find(c);
     if (at == std::string_view::npos)
         return std::nullopt;
-    return kCyrillicTwins.view()[at];
+    return twins[at];
+}
+
+std::optional<char> cyrillicTwin(char latin) {
+    return twinIn(latin, kLatinLookAlikes, kCyrillicTwins.view());
 }
 
 // The capital of a small Cyrillic letter in Windows-1251; other bytes unchanged.
@@ -161,17 +163,25 @@ char capital(char c) {
 struct Respelt {
     std::string line;
     std::vector<char> latinLetters;
+    std::vector<char> digits;
     bool raised = false;
 };
 
+void noteOnce(std::vector<char>& characters, char c) {
+    if (std::find(characters.begin(), characters.end(), c) == characters.end())
+        characters.push_back(c);
+}
+
 Respelt respelt(std::string_view line) {
-    Respelt result{std::string(line), {}, false};
+    Respelt result{std::string(line), {}, {}, false};
     for (std::size_t i = 0; i < std::min<std::size_t>(3, line.size()); ++i) {
         char& c = result.line[i];
+        if (const std::optional<char> twin = twinIn(c, kDigitLookAlikes, kDigitTwins.view())) {
+            noteOnce(result.digits, c);
+            c = *twin;
+        }
         if (const std::optional<char> twin = cyrillicTwin(c)) {
-            if (std::find(result.latinLetters.begin(), result.latinLetters.end(), c) ==
-                result.latinLetters.end())
-                result.latinLetters.push_back(c);
+            noteOnce(result.latinLetters, c);
             c = *twin;
         }
         const char raised = capital(c);
@@ -181,34 +191,69 @@ Respelt respelt(std::string_view line) {
     return result;
 }
 
-// The nearest line that runs cleanly, one character added or removed before the operand:
-// inside the command field or at the separator. Letters of the command names and the blank
-// are the characters worth adding.
-std::optional<std::string> oneCharacterAway(std::string_view line) {
-    for (std::size_t i = 1; i <= 3 && i < line.size(); ++i) {
-        std::string candidate(line);
-        candidate.erase(i, 1);
+// Whether two short words are one typing slip apart: a character added, dropped or
+// changed, or two neighbours swapped.
+bool oneSlipApart(std::string_view typed, std::string_view name) {
+    if (typed == name)
+        return false;
+    if (typed.size() == name.size()) {
+        std::size_t first = 0;
+        while (typed[first] == name[first])
+            ++first;
+        const std::string_view restTyped = typed.substr(first + 1);
+        const std::string_view restName = name.substr(first + 1);
+        if (restTyped == restName)
+            return true; // one changed
+        return first + 1 < typed.size() && typed[first] == name[first + 1] &&
+               typed[first + 1] == name[first] && typed.substr(first + 2) == name.substr(first + 2);
+    }
+    const std::string_view longer = typed.size() > name.size() ? typed : name;
+    const std::string_view shorter = typed.size() > name.size() ? name : typed;
+    if (longer.size() != shorter.size() + 1)
+        return false;
+    for (std::size_t i = 0; i < longer.size(); ++i) {
+        std::string dropped(longer);
+        dropped.erase(i, 1);
+        if (dropped == shorter)
+            return true;
+    }
+    return false;
+}
+
+// The nearest line that runs cleanly with a whole command name in place of the mistyped
+// one: the word before the first blank one slip away from a name, or the name with a blank
+// typed into it («П СТ»).
+std::optional<std::string> oneSlipAway(std::string_view line) {
+    for (std::size_t i = 1; i <= 2 && i < line.size(); ++i) {
+        if (line[i] != ' ')
+            continue;
+        std::string joined(line);
+        joined.erase(i, 1);
+        if (runsCleanly(joined))
+            return joined;
+    }
+    const std::string_view word = line.substr(0, std::min(line.find(' '), line.size()));
+    if (word.size() < 2 || word.size() > 4)
+        return std::nullopt;
+    for (const CommandInfo& info : kCommands) {
+        if (!oneSlipApart(word, info.name.view()))
+            continue;
+        const std::string candidate =
+            std::string(info.name.view()) + std::string(line.substr(word.size()));
         if (runsCleanly(candidate))
             return candidate;
     }
-    std::string letters = " ";
-    for (const auto& name : kCommandNames)
-        for (std::size_t i = 0; i < 3; ++i)
-            if (letters.find(name.bytes[i]) == std::string::npos)
-                letters += name.bytes[i];
-    for (std::size_t i = 1; i <= 3 && i <= line.size(); ++i)
-        for (const char letter : letters) {
-            std::string candidate(line);
-            candidate.insert(i, 1, letter);
-            if (runsCleanly(candidate))
-                return candidate;
-        }
     return std::nullopt;
 }
 
 std::string nameWarning(const Respelt& spelling, std::string_view line, std::string_view meant) {
     std::string what;
-    if (!spelling.latinLetters.empty()) {
+    if (!spelling.digits.empty()) {
+        what = spelling.digits.size() == 1 ? "цифра " : "цифры ";
+        for (std::size_t i = 0; i < spelling.digits.size(); ++i)
+            what += (i ? ", «" : "«") + std::string(1, spelling.digits[i]) + "»";
+        what += " вместо буквы";
+    } else if (!spelling.latinLetters.empty()) {
         what = spelling.latinLetters.size() == 1 ? "латинская буква " : "латинские буквы ";
         for (std::size_t i = 0; i < spelling.latinLetters.size(); ++i)
             what += (i ? ", «" : "«") + std::string(1, spelling.latinLetters[i]) + "»";
@@ -224,8 +269,14 @@ std::string nameWarning(const Respelt& spelling, std::string_view line, std::str
 } // namespace
 
 std::string lintLine(std::string_view line) {
-    if (const std::optional<Command> command = commandNamed(line)) {
-        if (!takesInteger(*command))
+    if (const std::optional<Command> command = commandOf(line)) {
+        // «ПСТПривет»: the fourth character is taken as the separator, so the text loses it.
+        if (operandOf(*command) == Operand::Text && line.size() > 3 && isLetterOrDigit(line[3]))
+            return "четвёртый знак " + shown(line.substr(3, 1)) +
+                   " принят за разделитель, и текст начнётся без него: видимо, пропущен пробел "
+                   "— " +
+                   shown(withSeparator(line));
+        if (operandOf(*command) != Operand::Integer)
             return {};
         // «ЗАГ5», «ЗАГ-5»: the fourth character is taken as the separator, and the operand
         // loses its first character.
@@ -241,15 +292,24 @@ std::string lintLine(std::string_view line) {
     }
     if (line.empty())
         return {};
+    if (isBlank(line[0])) {
+        const std::size_t start = line.find_first_not_of(" \t");
+        if (start != std::string_view::npos && runsCleanly(line.substr(start)))
+            return "перед именем команды " +
+                   std::string(line[0] == '\t' ? "табуляция" : "пробелы") +
+                   ": имя должно стоять с первого знака, иначе строка ничего не делает — " +
+                   shown(line.substr(start));
+        return {};
+    }
     const Respelt spelling = respelt(line);
     if (!startsACommand(spelling.line[0]))
         return {};
-    if (commandNamed(spelling.line)) {
+    if (commandOf(spelling.line)) {
         // «Привет» raised is «ПРИвет», whose operand is no number: a word, not a command.
         const std::optional<std::string> meant = meantLine(spelling.line);
         return meant ? nameWarning(spelling, line, *meant) : std::string();
     }
-    if (const std::optional<std::string> meant = oneCharacterAway(spelling.line))
+    if (const std::optional<std::string> meant = oneSlipAway(spelling.line))
         return shown(line) + " — не команда, строка ничего не делает; видимо, имелось в виду " +
                shown(*meant);
     return {};

@@ -15,10 +15,12 @@ struct LintWarning {
 
 // The warning for one program line (Windows-1251 bytes), or an empty text when the line is
 // a comment, empty or correct. Warns about a line that names no command but would name one
-// with Cyrillic letters for Latin look-alikes, with capitals for small letters, or with one
-// character added or removed before the operand; and about a command whose operand is a
-// constant that makes its step fail: not an integer, a cell number outside the cells, a
-// division by zero.
+// with Cyrillic letters for Latin look-alikes or for the digits 3 and 0, with capitals for
+// small letters, or with one slip before the operand (a character added, dropped or
+// changed, two swapped), the suggestion always a whole command name; about blanks or a tab
+// before a command name; about a text or prompt glued to its command name, which loses its
+// first character; and about a command whose operand is a constant that makes its step
+// fail: not an integer, a cell number outside the cells, a division by zero.
 std::string lintLine(std::string_view line);
 
 // The warnings of a whole program, in line order.

@@ -14,9 +14,12 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +31,17 @@ using zuro::testing::runZuro;
 using zuro::testing::runZuroIn;
 using zuro::testing::TemporaryFolder;
 using zuro::testing::writeBytes;
+
+// What a shell command prints on both streams.
+std::string commandOutput(const std::string& command) {
+    std::FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        text += buffer;
+    ::pclose(pipe);
+    return text;
+}
 
 // Program lines written in UTF-8, as the machine holds them: Windows-1251.
 std::vector<std::string> program(const std::vector<std::string>& utf8Lines) {
@@ -61,7 +75,7 @@ output = ["42"]
 
 [[case]]
 output = []
-steps = 0
+steps = 1
 seconds = 1
 compare = "exact"
 seed = 4294967295
@@ -80,7 +94,7 @@ seed = 4294967295
     const zuro::TaskCase& second = task.cases[1];
     EXPECT_EQ(second.name, "case 2");
     EXPECT_TRUE(second.input.empty());
-    EXPECT_EQ(second.steps, 0u);
+    EXPECT_EQ(second.steps, 1u);
     EXPECT_EQ(second.seconds, 1);
     EXPECT_EQ(second.comparison, zuro::Comparison::Exact);
     EXPECT_EQ(second.seed, 4294967295u);
@@ -149,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadTask{"SecondCaseWithoutOutput", "[[case]]\noutput = []\n\n[[case]]\nname = \"b\"\n", 4,
                 "has no 'output'"},
         BadTask{"NegativeSteps", "steps = -1\n[[case]]\noutput = []\n", 1,
-                "'steps' must not be negative"},
+                "'steps' must be at least 1"},
         BadTask{"NegativeCaseSeconds", "[[case]]\noutput = []\nseconds = -0.5\n", 3,
                 "'seconds' must not be negative"},
         BadTask{"NotANumberOfSeconds", "seconds = nan\n[[case]]\noutput = []\n", 1,
@@ -158,8 +172,71 @@ INSTANTIATE_TEST_SUITE_P(
                 "'compare' must be \"exact\" or \"trim\""},
         BadTask{"SeedTooLarge", "seed = 4294967296\n[[case]]\noutput = []\n", 1,
                 "'seed' must be from 0 to 4294967295"},
-        BadTask{"NoCase", "title = \"x\"\n", 1, "the task has no [[case]]"}),
+        BadTask{"NoCase", "title = \"x\"\n", 1, "the task has no [[case]]"},
+        BadTask{"EmptyCaseList", "title = \"x\"\ncase = []\n", 2, "'case' holds no case"},
+        BadTask{"ZeroSteps", "[[case]]\noutput = []\nsteps = 0\n", 3, "'steps' must be at least 1"},
+        BadTask{"AnswerWithATrailingBlank", "[[case]]\ninput = [\"2 \"]\noutput = []\n", 2,
+                "the answer \"2 \" is no integer a program can read"},
+        BadTask{"AnswerInWords", "[[case]]\ninput = [\"1\",\n  \"два\"]\noutput = []\n", 3,
+                "the answer \"два\" is no integer"},
+        BadTask{"ExpectedLineOutsideWindows1251", "[[case]]\noutput = [\"готово ✓\"]\n", 2,
+                "holds a character that Windows-1251 lacks, so no ЗУРО program can print it"},
+        BadTask{"AnswerOutsideWindows1251", "[[case]]\ninput = [\"½\"]\noutput = []\n", 2,
+                "so no ЗУРО program can read it"},
+        BadTask{"EmptyCaseName", "[[case]]\nname = \"\"\noutput = []\n", 1,
+                "this [[case]] has an empty 'name'"},
+        BadTask{"DuplicateCaseNames",
+                "[[case]]\nname = \"a\"\noutput = []\n\n[[case]]\nname = \"a\"\noutput = []\n", 5,
+                "the case name \"a\" is taken by the [[case]] at line 1"},
+        BadTask{"NegativePoints", "[[case]]\noutput = []\npoints = -1\n", 3,
+                "'points' must be a whole number from 0 to 1000000"},
+        BadTask{"PointsAsText", "[[case]]\noutput = []\npoints = \"2\"\n", 3,
+                "'points' must be a whole number"},
+        BadTask{"UnterminatedString", "title = \"Удвоение\n[[case]]\noutput = []\n", 1,
+                "a string is not closed: end it with \" on the same line"},
+        BadTask{"NaNInCapitals", "seconds = NaN\n[[case]]\noutput = []\n", 1,
+                "a number is misspelt"},
+        BadTask{"DeepInlineTables",
+                "[[case]]\noutput = []\nx = {a = {a = {a = {a = {a = {a = {a = {a = {a = {a = "
+                "{a = {a = {a = {a = {a = {a = {a = {a = {a = {a = {a = {a = {a = {a = {a = {a "
+                "= {a = {a = {a = {a = {a = {a = {a = 1}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}}\n",
+                3, "keys and values nest deeper than 32 levels"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A key of 40 000 dotted parts made the parser recurse until the stack ran out; the depth
+// is measured before the parser sees the text. Dots inside strings, comments and numbers
+// are no levels.
+TEST(TaskFile, NestingIsBoundedBeforeTheParserRuns) {
+    std::string deep = "title = \"x\"\n[[case]]\noutput = []\na";
+    for (int i = 0; i < 40'000; ++i)
+        deep += ".a";
+    deep += " = 1\n";
+    try {
+        zuro::parseTask(deep, "task.toml");
+        FAIL() << "the task file was accepted";
+    } catch (const zuro::TaskFileError& error) {
+        ASSERT_EQ(error.problems().size(), 1u);
+        EXPECT_EQ(error.problems()[0].line, 4);
+        EXPECT_NE(error.problems()[0].message.find("nest deeper"), std::string::npos);
+    }
+    std::string dotted = "title = \"a.b.c.d\" # e.f.g.h\nseconds = 2.5\n[[case]]\noutput = [";
+    for (int i = 0; i < 40; ++i)
+        dotted += "\"" + std::string(40, '.') + "\", ";
+    dotted += "'''.\n.'''] # " + std::string(100, '.') + "\n";
+    EXPECT_EQ(zuro::parseTask(dotted, "task.toml").cases.at(0).output.size(), 41u);
+}
+
+TEST(TaskFile, CasesArePointsWorthOneUnlessTheySayOtherwise) {
+    const zuro::Task task = zuro::parseTask(
+        "[[case]]\noutput = []\n[[case]]\noutput = []\npoints = 3\n[[case]]\noutput = "
+        "[]\npoints = 0\n",
+        "task.toml");
+    ASSERT_EQ(task.cases.size(), 3u);
+    EXPECT_EQ(task.cases[0].points, 1u);
+    EXPECT_EQ(task.cases[1].points, 3u);
+    EXPECT_EQ(task.cases[2].points, 0u);
+    EXPECT_EQ(zuro::mostPoints(task), 4u);
+}
 
 // Keys are kept sorted by name, not by line; the problems come in line order all the same.
 TEST(TaskFile, EveryProblemIsReportedInLineOrder) {
@@ -330,6 +407,81 @@ TEST(CaseRunLimits, TheTimeLimitStopsAnEndlessLoop) {
     EXPECT_NE(result.message.value_or("").find("the time limit of 0.05 s"), std::string::npos);
 }
 
+// An endless printing loop kept every line until the run ended: hundreds of megabytes for
+// one pupil. The case keeps the expected lines and 100 more, and counts the rest.
+TEST(CaseRunLimits, KeepsTheExpectedLinesAndAHundredMoreAndCountsTheRest) {
+    auto machine = std::make_unique<zuro::Machine>();
+    zuro::TaskCase c = taskCase({}, {"1", "2"});
+    c.steps = 100'000;
+    const zuro::CaseResult result = zuro::runCase(*machine, program({"ПРИ 1", "ВЫВ", "ВВХ 2"}), c);
+    EXPECT_EQ(result.status, CaseStatus::Steps);
+    ASSERT_EQ(result.output.size(), 102u);
+    EXPECT_EQ(result.output.front(), "1");
+    EXPECT_EQ(result.output.back(), "102");
+    EXPECT_EQ(result.outputLines, 50'000u);
+}
+
+// Under "trim" the lines past the kept ones still count: blanks only, they vanish as
+// trailing empty lines; anything else makes the output longer than expected.
+TEST(CaseRunLimits, TrimComparesTheLinesPastTheKeptOnes) {
+    auto machine = std::make_unique<zuro::Machine>();
+    zuro::TaskCase c = taskCase({}, {"a"});
+    c.comparison = zuro::Comparison::Trim;
+    c.steps = 1'000'000;
+    // «a», then 500 lines of blanks from a counted loop.
+    const std::vector<std::string> blanks = {"ПСТ a", "ЗАГ 500", "*",     "*",
+                                             "ПСТ  ", "МИН 1",   "ЕСЛ 0", "ВВХ 5"};
+    EXPECT_EQ(zuro::runCase(*machine, program(blanks), c).status, CaseStatus::Pass);
+    std::vector<std::string> textAtTheEnd = blanks;
+    textAtTheEnd.push_back("ПСТ b");
+    const zuro::CaseResult wrong = zuro::runCase(*machine, program(textAtTheEnd), c);
+    EXPECT_EQ(wrong.status, CaseStatus::Wrong);
+    EXPECT_EQ(wrong.outputLines, 502u);
+    EXPECT_EQ(wrong.output.size(), 101u);
+    const auto difference =
+        zuro::firstDifference(c.output, wrong.output, c.comparison, wrong.nonBlankLinesCut);
+    ASSERT_TRUE(difference);
+    EXPECT_EQ(difference->line, 2u);
+    EXPECT_EQ(difference->got, "");
+}
+
+struct SlowCase {
+    const char* name;
+    std::vector<std::string> program; // UTF-8; "{operand}" stands for a long number
+};
+
+void PrintTo(const SlowCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TimeLimit : public ::testing::TestWithParam<SlowCase> {};
+
+// The clock was read every 4096 ticks, so a limit of 0.1 s let a run of slow steps go on
+// for minutes. The bound here is loose on purpose: bench/check_bench measures how close the
+// stop comes to the limit.
+TEST_P(TimeLimit, StopsTheRunSoonAfterTheLimit) {
+    std::vector<std::string> lines;
+    for (std::string line : GetParam().program) {
+        if (const std::size_t at = line.find("{operand}"); at != std::string::npos)
+            line.replace(at, 9, std::string(6'000'000, '0') + "1");
+        lines.push_back(zuro::utf8ToCp1251(line));
+    }
+    auto machine = std::make_unique<zuro::Machine>();
+    zuro::TaskCase c = taskCase({}, {});
+    c.steps = UINT64_MAX;
+    c.seconds = 0.1;
+    const zuro::CaseResult result = zuro::runCase(*machine, lines, c);
+    EXPECT_EQ(result.status, CaseStatus::Time);
+    EXPECT_GE(result.seconds, 0.1);
+    EXPECT_LT(result.seconds, 2.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, TimeLimit,
+                         ::testing::Values(SlowCase{"TightLoop", {"НОН", "ВВХ 1"}},
+                                           SlowCase{"EndlessPrinter", {"ПСТ строка", "ВВХ 1"}},
+                                           SlowCase{"LongOperand", {"ЗАГ {operand}", "ВВХ 1"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Each case sees the machine as at process start, whatever the case before left in it.
 TEST(CaseRunLimits, EveryCaseRunsOnAFreshMachine) {
     auto machine = std::make_unique<zuro::Machine>();
@@ -450,11 +602,11 @@ TEST_F(Check, TextReportHasARowPerSubmissionAndExplainsTheFailures) {
     const auto bad = file("bad.ZUR", {"ВВД Число?", "ПРИ 21", "ВЫВ", "ДЕЛ 0"});
     const Outcome run = runZuroIn(folder.path(), {"--check", "task.toml", "good.ZUR", "bad.ZUR"});
     EXPECT_EQ(run.status, 5);
-    EXPECT_EQ(run.out, R"(Task "Удвоение": 2 cases, 2 submissions
+    EXPECT_EQ(run.out, R"(Task "Удвоение": 2 cases, 2 submissions, 2 points
 
-submission  1      2      passed
-good.ZUR    pass   pass   2/2
-bad.ZUR     error  error  0/2
+submission  1      2      passed  points
+good.ZUR    pass   pass   2/2     2/2
+bad.ZUR     error  error  0/2     0/2
 
 Cases: 1 двадцать один; 2 минус пять
 
@@ -481,7 +633,7 @@ TEST_F(Check, TextReportShowsTheFirstDifferingLine) {
 TEST_F(Check, AnUnreadableSubmissionFailsEveryCase) {
     const Outcome run = runZuroIn(folder.path(), {"--check", "task.toml", "missing.ZUR"});
     EXPECT_EQ(run.status, 5);
-    EXPECT_NE(run.out.find("missing.ZUR  unreadable  unreadable  0/2"), std::string::npos)
+    EXPECT_NE(run.out.find("missing.ZUR  unreadable  unreadable  0/2     0/2"), std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("Cannot open file \""), std::string::npos) << run.out;
 }
@@ -509,6 +661,9 @@ TEST_F(Check, JsonReportReadsBack) {
     EXPECT_TRUE(pass["seconds"].is_number());
     EXPECT_EQ(pass["expected"], nlohmann::json::array({"42"}));
     EXPECT_EQ(pass["output"], nlohmann::json::array({"42"}));
+    EXPECT_EQ(pass["output_lines"], 1);
+    EXPECT_EQ(good["points"], 2);
+    EXPECT_EQ(good["max_points"], 2);
     EXPECT_TRUE(pass["message"].is_null());
     EXPECT_TRUE(pass["line"].is_null());
 
@@ -521,6 +676,8 @@ TEST_F(Check, JsonReportReadsBack) {
     // 100 beyond the one expected.
     EXPECT_EQ(steps["output"].size(), 101u);
     EXPECT_EQ(steps["output"][100], "-5");
+    EXPECT_EQ(steps["output_lines"], 999);
+    EXPECT_EQ(report["submissions"][1]["points"], 0);
 }
 
 // Pupils' output may hold quotes, markup and control characters; a file name need not be
@@ -549,14 +706,39 @@ TEST_F(Check, JUnitReportIsWellFormedXml) {
     };
     EXPECT_EQ(xpath("count(/testsuites/testsuite)"), "4");
     EXPECT_EQ(xpath("count(//testcase)"), "8");
-    EXPECT_EQ(xpath("count(//testcase/failure)"), "6");
-    EXPECT_EQ(xpath("string(/testsuites/@failures)"), "6");
+    EXPECT_EQ(xpath("count(//testcase/failure)"), "4");
+    EXPECT_EQ(xpath("string(/testsuites/@failures)"), "4");
+    EXPECT_EQ(xpath("count(//testcase/error)"), "2");
+    EXPECT_EQ(xpath("string(/testsuites/@errors)"), "2");
+    EXPECT_EQ(xpath("string(/testsuites/testsuite[4]/@errors)"), "2");
     EXPECT_EQ(xpath("string(/testsuites/testsuite[2]/@name)"), "odd.ZUR");
     EXPECT_EQ(xpath("string(/testsuites/testsuite[2]/testcase[1]/failure/@type)"), "wrong");
     EXPECT_EQ(xpath("string(/testsuites/testsuite[2]/testcase[1]/failure/@message)"),
               "output line 1: expected \"42\", got \"<b>&\"x\"</b>\"");
-    EXPECT_EQ(xpath("string(/testsuites/testsuite[4]/testcase[2]/failure/@type)"), "unreadable");
+    EXPECT_EQ(xpath("string(/testsuites/testsuite[4]/testcase[2]/error/@type)"), "unreadable");
+    EXPECT_EQ(xpath("string(/testsuites/testsuite[2]/testcase[1]/system-out)"),
+              "<b>&\"x\"</b>\n\uFFFD\uFFFD\n0\n");
     EXPECT_EQ(xpath("count(/testsuites/testsuite[1]/testcase[failure])"), "0");
+}
+
+// U+FFFE and U+FFFF made xmllint refuse the file, and a line break in a case name went raw
+// into an attribute, where a reader takes it for a blank.
+TEST_F(Check, JUnitAttributesKeepLineBreaksAndLoseWhatXmlForbids) {
+    writeBytes(folder.path() / "task.toml",
+               "title = \"t\\uFFFF\"\n[[case]]\nname = \"two\\nlines\\tand\\uFFFE\"\n"
+               "output = [\"1\"]\n");
+    file("p.ZUR", {"ПСТ 2"});
+    const Outcome run =
+        runZuroIn(folder.path(), {"--check", "task.toml", "--report", "junit", "p.ZUR"});
+    writeBytes(folder.path() / "report.xml", run.out);
+    const std::string report = (folder.path() / "report.xml").string();
+    EXPECT_EQ(commandOutput("xmllint --noout " + report), "");
+    EXPECT_EQ(commandOutput("xmllint --xpath 'string(//testcase/@name)' " + report),
+              "two\nlines\tand\uFFFD\n");
+    EXPECT_EQ(commandOutput("xmllint --xpath 'string(/testsuites/@name)' " + report), "t\uFFFD\n");
+    EXPECT_EQ(
+        commandOutput("xmllint --xpath 'string(//property[@name=\"points\"]/@value)' " + report),
+        "0\n");
 }
 
 // TAP::Parser, the reader behind prove, reads the plan, the test points and the YAML
@@ -605,9 +787,12 @@ printf "version %s plan %s passed %d failed %d errors %d\n", $parser->version, $
                     "version 13 plan 1..4 passed 2 failed 2 errors 0\n");
 }
 
+// Every entry named *.ZUR is a row, so the report counts the whole class; one that is no
+// program file says why.
 TEST_F(Check, AFolderStandsForItsProgramsInNameOrder) {
     fs::create_directory(folder.path() / "class");
     fs::create_directory(folder.path() / "class" / "nested.ZUR");
+    fs::create_symlink("gone.ZUR", folder.path() / "class" / "link.ZUR");
     for (const char* name : {"b.zur", "a.ZUR", "C.Zur", "notes.txt", "d.ZUR.bak"})
         saveProgram(folder.path() / "class" / name, {"ПСТ 1"});
     saveProgram(folder.path() / "class" / "nested.ZUR" / "e.ZUR", {"ПСТ 1"});
@@ -617,16 +802,154 @@ TEST_F(Check, AFolderStandsForItsProgramsInNameOrder) {
     std::vector<std::string> files;
     for (const auto& submission : report["submissions"])
         files.push_back(submission["file"]);
-    EXPECT_EQ(files, (std::vector<std::string>{"class/C.Zur", "class/a.ZUR", "class/b.zur",
-                                               "class/a.ZUR"}));
+    EXPECT_EQ(files,
+              (std::vector<std::string>{"class/C.Zur", "class/a.ZUR", "class/b.zur",
+                                        "class/link.ZUR", "class/nested.ZUR", "class/a.ZUR"}));
+    EXPECT_EQ(report["total"], 6);
+    const nlohmann::json& link = report["submissions"][3]["cases"][0];
+    EXPECT_EQ(link["status"], "unreadable");
+    EXPECT_NE(link["message"].get<std::string>().find("No such file"), std::string::npos) << link;
+    const nlohmann::json& nested = report["submissions"][4]["cases"][0];
+    EXPECT_EQ(nested["status"], "unreadable");
+    EXPECT_NE(nested["message"].get<std::string>().find("It is a folder, not a regular file"),
+              std::string::npos)
+        << nested;
 }
 
-TEST_F(Check, AFolderWithoutProgramsIsAUsageError) {
+// One pupil's empty folder stopped the whole class with exit 2 and no report.
+TEST_F(Check, AFolderWithoutProgramsIsAnUnreadableRowAndTheRestIsChecked) {
     fs::create_directory(folder.path() / "empty");
-    const Outcome run = runZuroIn(folder.path(), {"--check", "task.toml", "empty"});
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "zuro-run: the folder 'empty' holds no .ZUR file\n");
+    file("good.ZUR", {"ВВД Число?", "УМН 2", "ВЫВ"});
+    const Outcome run = runZuroIn(folder.path(), {"--check", "task.toml", "empty", "good.ZUR"});
+    EXPECT_EQ(run.status, 5);
+    EXPECT_EQ(run.err, "");
+    EXPECT_NE(run.out.find("empty       unreadable  unreadable  0/2     0/2\n"
+                           "good.ZUR    pass        pass        2/2     2/2\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("  the folder holds no .ZUR file.\n"), std::string::npos) << run.out;
+}
+
+// A named pipe with a writer that never writes hung the batch for ever; it is opened
+// without waiting and refused, as a device or a folder is.
+TEST_F(Check, ASubmissionThatIsNoRegularFileIsUnreadableWithoutWaiting) {
+    const fs::path pipe = folder.path() / "pipe.ZUR";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int writer = ::open(pipe.c_str(), O_RDWR); // keeps a writer on the pipe
+    ASSERT_GE(writer, 0);
+    file("good.ZUR", {"ВВД Число?", "УМН 2", "ВЫВ"});
+    const Outcome run = runZuroIn(folder.path(), {"--check", "task.toml", "--report", "json",
+                                                  "pipe.ZUR", "/dev/zero", "good.ZUR"});
+    ::close(writer);
+    EXPECT_EQ(run.status, 5);
+    const nlohmann::json report = nlohmann::json::parse(run.out);
+    const auto message = [&](int submission) {
+        return report["submissions"][submission]["cases"][1]["message"].get<std::string>();
+    };
+    EXPECT_NE(message(0).find("It is a named pipe, not a regular file"), std::string::npos);
+    EXPECT_NE(message(1).find("It is a device, not a regular file"), std::string::npos);
+    EXPECT_EQ(report["submissions"][2]["passed"], 2);
+}
+
+// A correct program saved in UTF-8 got "expected "5", got no line" and nothing more.
+TEST_F(Check, ASubmissionSavedInUtf8CarriesANote) {
+    const std::string program = "ВВД Число?\r\nУМН 2\r\nВЫВ";
+    writeBytes(folder.path() / "utf8.ZUR", program);
+    writeBytes(folder.path() / "bom.ZUR", "\xEF\xBB\xBF" + program);
+    file("good.ZUR", {"ВВД Число?", "УМН 2", "ВЫВ"});
+    const Outcome run =
+        runZuroIn(folder.path(), {"--check", "task.toml", "utf8.ZUR", "bom.ZUR", "good.ZUR"});
+    const std::string note = ": note: the file looks saved in UTF-8, but ЗУРО programs are "
+                             "stored in Windows-1251";
+    EXPECT_NE(run.out.find("utf8.ZUR" + note), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("bom.ZUR" + note), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("good.ZUR: note"), std::string::npos) << run.out;
+    const Outcome json = runZuroIn(
+        folder.path(), {"--check", "task.toml", "--report", "json", "utf8.ZUR", "good.ZUR"});
+    const nlohmann::json report = nlohmann::json::parse(json.out);
+    EXPECT_TRUE(report["submissions"][0]["note"].is_string());
+    EXPECT_TRUE(report["submissions"][1]["note"].is_null());
+}
+
+// A program that prints terminal commands cleared the teacher's screen and retitled the
+// window through the text and TAP reports; each control character now shows as an escape.
+class SafeReport : public Check, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(SafeReport, ShowsControlCharactersInsteadOfObeyingThem) {
+    writeBytes(folder.path() / "task.toml",
+               "title = \"\\u001b]0;title\\u0007\"\n[[case]]\nname = \"two\\nlines\\u009b\"\n"
+               "input = [\"1\"]\noutput = [\"\\u001b[1m\"]\n");
+    const std::string output = "\x1b[2J \x1b]0;PWNED\x07 \x98 \x7f";
+    writeBytes(folder.path() / "evil\x1b[2J.ZUR", zuro::utf8ToCp1251("ПСТ ") + output);
+    const Outcome run = runZuroIn(
+        folder.path(), {"--check", "task.toml", "--report", GetParam(), "evil\x1b[2J.ZUR"});
+    EXPECT_EQ(run.status, 5);
+    for (const char c : run.out) {
+        const auto byte = static_cast<unsigned char>(c);
+        ASSERT_TRUE((byte >= 0x20 && byte != 0x7f) || c == '\n') << "raw byte " << int(byte);
+    }
+    // TAP escapes the backslash of a description, so the escapes are looked for without it.
+    for (const char* shown :
+         {"x1b[2J.ZUR", "two", "x0alines", "x9b", "x1b[1m", "x1b]0;PWNED", "x07 ", "x98 ", "x7f"})
+        EXPECT_NE(run.out.find(shown), std::string::npos) << shown << " in\n" << run.out;
+    if (GetParam() == std::string("text")) {
+        EXPECT_NE(run.out.find("Task \"\\x1b]0;title\\x07\""), std::string::npos) << run.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SafeReport, ::testing::Values("text", "tap"));
+
+// The TAP report's YAML blocks read back through a YAML parser, which refuses raw C1
+// controls, with every output line as the program printed it.
+TEST_F(Check, TapYamlBlocksAreValidYaml) {
+    writeBytes(folder.path() / "c1.ZUR", zuro::utf8ToCp1251("ПСТ ") + "\x98\x85|\"'\r\n" +
+                                             zuro::utf8ToCp1251("ПСТ ") + "\x01: - [x]\r\n" +
+                                             zuro::utf8ToCp1251("ПСТ ") + "#");
+    const Outcome run =
+        runZuroIn(folder.path(), {"--check", "task.toml", "--report", "tap", "c1.ZUR"});
+    std::string yaml;
+    bool inBlock = false;
+    for (std::size_t at = 0; at < run.out.size();) {
+        const std::size_t end = run.out.find('\n', at);
+        const std::string line = run.out.substr(at, end - at);
+        at = end + 1;
+        if (line == "  ---")
+            inBlock = true;
+        else if (line == "  ...")
+            break;
+        else if (inBlock)
+            yaml += line.substr(2) + "\n";
+    }
+    writeBytes(folder.path() / "block.yaml", yaml);
+    const std::string command =
+        "python3 -c 'import sys, yaml; d = yaml.safe_load(open(sys.argv[1], encoding=\"utf-8\")); "
+        "print(repr(d[\"output\"]))' " +
+        (folder.path() / "block.yaml").string() + " 2>&1";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        text += buffer;
+    ::pclose(pipe);
+    EXPECT_EQ(text, "['\\x98…|\"\\'', '\\x01: - [x]', '#']\n") << yaml; // 0x85 is «…»
+}
+
+// The gradebook: RFC 4180 fields, a byte order mark for the spreadsheet program, a row per
+// submission with its points and each case's status under the case's name.
+TEST_F(Check, CsvGradebookHasARowPerSubmission) {
+    writeBytes(folder.path() / "task.toml",
+               "[[case]]\nname = \"a, \\\"b\\\"\"\ninput = [\"1\"]\noutput = [\"2\"]\npoints = 3\n"
+               "[[case]]\nname = \"=SUM(1)\"\ninput = [\"2\"]\noutput = [\"4\"]\n");
+    file("good.ZUR", {"ВВД Число?", "УМН 2", "ВЫВ"});
+    file("Иванов, 7А.ZUR", {"ВВД Число?", "ПРИ 2", "ВЫВ"});
+    const Outcome run = runZuroIn(folder.path(), {"--check", "task.toml", "--report", "csv",
+                                                  "good.ZUR", "Иванов, 7А.ZUR", "none.ZUR"});
+    EXPECT_EQ(run.status, 5);
+    EXPECT_EQ(run.out, "\xEF\xBB\xBF"
+                       "file,passed,cases,points,max_points,\"a, \"\"b\"\"\",'=SUM(1)\r\n"
+                       "good.ZUR,2,2,4,4,pass,pass\r\n"
+                       "\"Иванов, 7А.ZUR\",1,2,1,4,wrong,pass\r\n"
+                       "none.ZUR,0,2,0,4,unreadable,unreadable\r\n");
 }
 
 // Submissions that take very different times finish out of order on several workers; the
@@ -670,6 +993,14 @@ class CheckUsage : public Check, public ::testing::WithParamInterface<BadArgumen
 TEST_P(CheckUsage, ExitsTwoAndRunsNothing) {
     file("p.ZUR", {"ПСТ ran"});
     writeBytes(folder.path() / "bad.toml", "title = \"x\"\n\n[[case]]\nname = \"a\"\n");
+    fs::create_symlink("loop.toml", folder.path() / "loop.toml");
+    std::string deep = "[[case]]\noutput = []\na";
+    for (int i = 0; i < 40'000; ++i)
+        deep += ".a";
+    writeBytes(folder.path() / "deep.toml", deep + " = 1\n");
+    ASSERT_EQ(::mkfifo((folder.path() / "pipe.toml").c_str(), 0600), 0); // nobody writes
+    writeBytes(folder.path() / "huge.toml", "");
+    fs::resize_file(folder.path() / "huge.toml", 17u << 20);
     const Outcome run = runZuroIn(folder.path(), GetParam().arguments);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
@@ -688,7 +1019,31 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{"NoTask", {"--check"}, "--check needs a value"},
                       BadArguments{"UnknownReport",
                                    {"--check", "task.toml", "--report", "xml", "p.ZUR"},
-                                   "--report takes text, json, junit or tap, not 'xml'"},
+                                   "--report takes text, json, junit, tap or csv, not 'xml'"},
+                      BadArguments{
+                          "TaskIsALinkLoop",
+                          {"--check", "loop.toml", "p.ZUR"},
+                          "zuro-run: loop.toml: cannot read the task file: Too many levels"},
+                      BadArguments{"TaskNameTooLong",
+                                   {"--check", std::string(5000, 't') + ".toml", "p.ZUR"},
+                                   "cannot read the task file: File name too long"},
+                      BadArguments{"TaskIsADevice",
+                                   {"--check", "/dev/zero", "p.ZUR"},
+                                   "zuro-run: /dev/zero: cannot read the task file: not a regular "
+                                   "file"},
+                      BadArguments{"TaskIsANamedPipe",
+                                   {"--check", "pipe.toml", "p.ZUR"},
+                                   "zuro-run: pipe.toml: cannot read the task file: not a regular "
+                                   "file"},
+                      BadArguments{"TaskLargerThanSixteenMebibytes",
+                                   {"--check", "huge.toml", "p.ZUR"},
+                                   "cannot read the task file: larger than 16 MiB"},
+                      BadArguments{"TaskOfFortyThousandKeyParts",
+                                   {"--check", "deep.toml", "p.ZUR"},
+                                   "deep.toml:3: keys and values nest deeper than 32 levels"},
+                      BadArguments{"TooManyJobs",
+                                   {"--check", "task.toml", "--jobs", "100000", "p.ZUR"},
+                                   "--jobs takes a number from 1 to 1024, not '100000'"},
                       BadArguments{"NoJobs",
                                    {"--check", "task.toml", "--jobs", "0", "p.ZUR"},
                                    "--jobs takes a number from 1"},
@@ -730,6 +1085,14 @@ TEST_P(ExampleTask, PrintsItsExpectedReport) {
         EXPECT_NE(run.out.find(status), std::string::npos) << status;
 }
 
+// The doubling task keeps its gradebook beside its report: points differ from case to case.
+TEST(ExampleTasks, DoublingPrintsItsGradebook) {
+    const Outcome run = runZuroIn(ZURO_EXAMPLE_TASKS,
+                                  {"--check", "doubling/task.toml", "--report", "csv", "doubling"});
+    EXPECT_EQ(run.out,
+              readBytes(fs::path(ZURO_EXAMPLE_TASKS) / "doubling" / "report.csv.expected"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Tasks, ExampleTask, ::testing::ValuesIn(exampleTasks()),
                          [](const auto& info) { return info.param; });
 
@@ -758,9 +1121,39 @@ TEST(Lint, ExitsZeroWithoutWarningsAndTwoForAFileThatCannotBeRead) {
     const Outcome missing = runZuroIn(folder.path(), {"--lint", "missing.ZUR", "typo.ZUR"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_NE(missing.out.find("typo.ZUR:1: warning:"), std::string::npos) << missing.out;
-    EXPECT_NE(missing.err.find("zuro-run: Cannot open file"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("zuro-run: missing.ZUR: Cannot open file"), std::string::npos)
+        << missing.err;
     EXPECT_EQ(runZuroIn(folder.path(), {"--lint"}).status, 2);
     EXPECT_EQ(runZuroIn(folder.path(), {"--lint", "--trace", "fine.ZUR"}).status, 2);
+}
+
+// --lint refused a folder that --check accepts, and "Text exceeds memo capacity." did not say
+// which file.
+TEST(Lint, TakesFoldersAndNamesTheFileOfEveryMessage) {
+    TemporaryFolder folder;
+    fs::create_directory(folder.path() / "class");
+    saveProgram(folder.path() / "class" / "a.ZUR", {"заг 2"});
+    saveProgram(folder.path() / "class" / "b.zur", {"ЗАГ 2"});
+    writeBytes(folder.path() / "class" / "huge.ZUR", "");
+    fs::resize_file(folder.path() / "class" / "huge.ZUR", (64u << 20) + 1);
+    const Outcome run = runZuroIn(folder.path(), {"--lint", "class"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out.rfind("class/a.ZUR:1: warning: в имени команды строчные буквы", 0), 0u)
+        << run.out;
+    EXPECT_EQ(run.err, "zuro-run: class/huge.ZUR: Text exceeds memo capacity.\n");
+}
+
+TEST(Lint, WarnsOnceAboutAFileSavedInUtf8) {
+    TemporaryFolder folder;
+    writeBytes(folder.path() / "utf8.ZUR", "ВВД Число?\r\nУМН 2\r\nВЫВ\r\nПСТ Готово");
+    writeBytes(folder.path() / "bom.ZUR", "\xEF\xBB\xBFЗАГ 1");
+    saveProgram(folder.path() / "cp1251.ZUR", {"ПСТ Рё и ещё", "ВЫВ"});
+    const Outcome run = runZuroIn(folder.path(), {"--lint", "utf8.ZUR", "bom.ZUR", "cp1251.ZUR"});
+    EXPECT_EQ(run.status, 1);
+    const std::string warning = ": warning: файл, похоже, сохранён в UTF-8, а программы ЗУРО "
+                                "хранятся в Windows-1251: русские буквы выполнятся как другие "
+                                "знаки; сохраните файл в Windows-1251\n";
+    EXPECT_EQ(run.out, "utf8.ZUR:1" + warning + "bom.ZUR:1" + warning);
 }
 
 // The task examples' mistyped submissions are what the lint is for.

@@ -1,6 +1,7 @@
 // The lint: which lines it warns about and which it leaves alone, on a table of lines and on
 // every program the learner is shown (the examples and the manual's examples).
 
+#include "commands.h"
 #include "cp1251.h"
 #include "lint.h"
 #include "program_file.h"
@@ -66,14 +67,27 @@ INSTANTIATE_TEST_SUITE_P(
         LintCase{"IndirectOutsideTheCells", "ПРИ №32001", "ячейки 32001 нет"},
         LintCase{"StoreOutsideTheCells", "ПЕР -1", "ячейки -1 нет"},
         LintCase{"DivisionByZero", "ДЕЛ 0", "деление на ноль"},
-        LintCase{"DivisionByHexZero", "ДЕЛ $0", "деление на ноль"}),
+        LintCase{"DivisionByHexZero", "ДЕЛ $0", "деление на ноль"},
+        LintCase{"TextGluedToTheName", "ПСТПривет", "четвёртый знак «П» принят за разделитель"},
+        LintCase{"TextGluedSuggestsTheBlank", "ПСТПривет", "«ПСТ Привет»"},
+        LintCase{"PromptGluedToTheName", "ВВДЧисло?", "«ВВД Число?»"},
+        LintCase{"DigitGluedToAText", "ПСТ1", "четвёртый знак «1»"},
+        LintCase{"BlanksBeforeTheName", "  ЗАГ 2", "перед именем команды пробелы"},
+        LintCase{"TabBeforeTheName", "\tВЫВ", "перед именем команды табуляция"},
+        LintCase{"DigitThreeForZe", "3АГ 2", "цифра «3» вместо буквы: «3АГ»"},
+        LintCase{"DigitThreeSuggestsTheLine", "3АГ 2", "имелось в виду «ЗАГ 2»"},
+        LintCase{"DigitZeroForO", "0ЧС", "имелось в виду «ОЧС»"},
+        LintCase{"SwappedLetters", "ЗГА 5", "имелось в виду «ЗАГ 5»"},
+        LintCase{"ChangedLetter", "ЗАК 5", "имелось в виду «ЗАГ 5»"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Silences, LintLine,
     ::testing::Values(
         LintCase{"Empty", "", nullptr}, LintCase{"StarComment", "* ЗAГ 2 заг 2", nullptr},
-        LintCase{"BlankFirst", " ЗАГ 2", nullptr},
+        LintCase{"BlankBeforeAComment", " * ЗАГ 2", nullptr},
+        LintCase{"BlankBeforeAWord", "  привет", nullptr},
+        LintCase{"LongWordNearNoName", "ОЧИСТИ", nullptr},
         LintCase{"CommentStartingWithADigit", "1. сложение", nullptr},
         LintCase{"LatinWordNearNoCommand", "Hello", nullptr},
         LintCase{"WordThatRaisedNamesACommandWithABadOperand", "Привет", nullptr},
@@ -86,11 +100,28 @@ INSTANTIATE_TEST_SUITE_P(
         LintCase{"StoreIntoTheCounter", "ПЕР 0", nullptr},
         LintCase{"DivisionByMinusOne", "ДЕЛ -1", nullptr},
         LintCase{"TextWithLatinLetters", "ПСТ Hello, мир", nullptr},
-        LintCase{"PromptGluedToTheName", "ВВДЧисло?", nullptr},
+        LintCase{"PromptAfterAColon", "ВВД:Число?", nullptr},
+        LintCase{"TextAfterADash", "ПСТ-", nullptr},
         LintCase{"CommandWithoutOperandAndText", "ВЫВ результат", nullptr},
         LintCase{"EveryCommandWithoutOperand", "ОЧТ", nullptr},
         LintCase{"RandomWithText", "РАЗ от 1 до AKK", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A suggestion is a line whose first three characters are a whole command name, the rest of
+// the mistyped line kept: never two names spliced together.
+TEST(LintLine, EverySuggestionStartsWithAWholeCommandName) {
+    const std::string marker = "имелось в виду «";
+    for (const char* line : {"ЗГА 5", "ЗА 5", "ЗААГ 5", "ЗАК 5", "П СТ привет", "3АГ 2", "выв",
+                             "ОТЧ", "ВЫ", "УНМ 3", "ПРЕ 1", "ЕЛС 0", "ПCТ x"}) {
+        const std::string warning = zuro::lintLine(zuro::utf8ToCp1251(line));
+        const std::size_t at = warning.find(marker);
+        ASSERT_NE(at, std::string::npos) << line << ": " << warning;
+        const std::string suggestion = zuro::utf8ToCp1251(
+            warning.substr(at + marker.size(), warning.rfind("»") - at - marker.size()));
+        EXPECT_TRUE(zuro::commandOf(suggestion)) << line << " → " << warning;
+        EXPECT_EQ(zuro::lintLine(suggestion), "") << line << " → " << warning;
+    }
+}
 
 TEST(LintProgram, NumbersTheWarningsByLine) {
     const std::vector<std::string> lines = {

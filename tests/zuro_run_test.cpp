@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sys/wait.h>
 
 namespace {
 
@@ -74,6 +76,34 @@ TEST_F(ZuroRun, EmptyProgramPrintsOnlyTheEndMessageInTheFinalOutput) {
     const auto file = program("empty.ZUR", {});
     EXPECT_EQ(runZuro({file}).out, "");
     EXPECT_EQ(runZuro({"--final", file}).out, joined({kEnd}));
+}
+
+// --final kept every line until the end: ten million lines for an endless printer. It
+// prints what the output area holds, its last 100 000 lines, then the end message.
+TEST_F(ZuroRun, FinalPrintsTheLastHundredThousandLines) {
+    const auto file =
+        program("count.ZUR", {"ЗАГ 0", "*", "*", "ПРИ 1", "ВЫВ", "ЕСЛ 150000", "ВВХ 5"});
+    const Outcome run = runZuro({"--final", file});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 100'001);
+    EXPECT_TRUE(run.out.starts_with("50001\n50002\n")) << run.out.substr(0, 40);
+    EXPECT_TRUE(run.out.ends_with("149999\n150000\n" + kEnd + "\n"));
+}
+
+// Standard output goes through a buffer; it is written out before each prompt and each
+// error report, so one terminal shows both streams in the order they were written.
+TEST_F(ZuroRun, OutputAndErrorsInterleaveInTheOrderWritten) {
+    const auto file = program("p.ZUR", {"ПСТ до", "ДЕЛ 0", "ПСТ между", "ВВД Число?", "ВЫВ"});
+    writeBytes(folder.path() / "answers", "7\n");
+    const std::string command =
+        std::string(ZURO_RUN) + " " + file + " < " + (folder.path() / "answers").string() + " 2>&1";
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    std::string text;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+        text += buffer;
+    EXPECT_EQ(WEXITSTATUS(::pclose(pipe)), 1);
+    EXPECT_EQ(text, joined({"до", file + ":2: Division by zero.", "между", "Число?", "7"}));
 }
 
 struct LimitCase {

@@ -6,8 +6,8 @@
 #
 #   runner_faults.sh ZURO_RUN CASE
 #
-# Standard output closed early: zuro-run writes each line as it is appended, so the first
-# write after the reader has gone raises SIGPIPE, and the default action ends the process
+# Standard output closed early: zuro-run writes its buffer out once it is full, so the first
+# such write after the reader has gone raises SIGPIPE, and the default action ends the process
 # at once, silently; a shell reports the status 141 (128 + SIGPIPE). When whoever started it
 # ignores SIGPIPE, the write fails instead, and zuro-run says so and exits with 2, as for
 # any output it cannot write.

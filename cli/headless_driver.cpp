@@ -1,0 +1,65 @@
+#include "headless_driver.h"
+
+#include "error.h"
+#include "headless_window.h"
+#include "run_cycle.h"
+
+namespace zuro {
+
+namespace {
+
+// Ticks until the state leaves the running ones, or a policy stops the run.
+std::optional<DriveEnd> tickWhileDue(RunCycle& cycle, const std::atomic<bool>& interrupt) {
+    for (;;) {
+        if (interrupt.load(std::memory_order_relaxed)) {
+            cycle.stop();
+            return DriveEnd::Interrupted;
+        }
+        const TickResult result = cycle.tick();
+        if (result == TickResult::Limited)
+            return DriveEnd::StepLimit;
+        if (result != TickResult::Stepped || !cycle.ticksDue())
+            return std::nullopt;
+    }
+}
+
+} // namespace
+
+DriveEnd drive(RunCycle& cycle, HeadlessWindow& window, const DrivePolicy& policy) {
+    static const std::atomic<bool> kNeverInterrupted = false;
+    const std::atomic<bool>& interrupt = policy.interrupt ? *policy.interrupt : kNeverInterrupted;
+    cycle.setStepLimit(policy.stepLimit);
+    for (;;) {
+        switch (cycle.state()) {
+        case RunState::Running:
+        case RunState::RunningPanelShown:
+            try {
+                if (const std::optional<DriveEnd> end = tickWhileDue(cycle, interrupt))
+                    return *end;
+            } catch (const ZuroError& error) {
+                policy.failed(cycle.stepLine(), error);
+            }
+            break;
+        case RunState::WaitingForInput: {
+            std::optional<std::string> answer = policy.answer(window.prompt());
+            if (!answer) {
+                cycle.stop();
+                return DriveEnd::AnswersEnded;
+            }
+            window.setEntryText(*answer);
+            try {
+                cycle.inputAnswer();
+            } catch (const ZuroError& error) {
+                policy.failed(cycle.stepLine(), error);
+            }
+            break;
+        }
+        case RunState::NotRunning:
+        case RunState::Ended:
+        case RunState::EndedPanelShown:
+            return DriveEnd::Ended;
+        }
+    }
+}
+
+} // namespace zuro
