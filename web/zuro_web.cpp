@@ -12,6 +12,7 @@
 #include "run_watch.h"
 
 #include <emscripten/emscripten.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <deque>
@@ -460,6 +461,9 @@ EMSCRIPTEN_KEEPALIVE const char* zuro_read_program_file() {
 EMSCRIPTEN_KEEPALIVE const char* zuro_write_program_file(const char* text) {
     try {
         zuro::writeProgramFile(kProgramFile, zuro::utf8ToCp1251(text));
+        // The module's file system gives a new file no permissions under its umask; the
+        // page reads it back at once.
+        ::chmod(kProgramFile, 0644);
         return handBack({});
     } catch (const zuro::ZuroError& error) {
         return handBack(zuro::errorBoxText(error.message()));
