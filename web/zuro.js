@@ -65,8 +65,9 @@ function onClick(element, handler) {
 
 const boxClosed = [];
 
-function showError(text) {
-  $('ErrorText').textContent = text;
+// The box adds the final full stop as the desktop's does.
+function showError(message) {
+  $('ErrorText').textContent = call('zuro_error_box_text', 'string', ['string'], [message]);
   if (!errorBox.open) errorBox.showModal();
   return new Promise((resolve) => boxClosed.push(resolve));
 }

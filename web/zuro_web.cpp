@@ -470,6 +470,11 @@ EMSCRIPTEN_KEEPALIVE const char* zuro_write_program_file(const char* text) {
     }
 }
 
+// The text the error box shows for a failure's message.
+EMSCRIPTEN_KEEPALIVE const char* zuro_error_box_text(const char* message) {
+    return handBack(zuro::errorBoxText(message));
+}
+
 EMSCRIPTEN_KEEPALIVE const char* zuro_program_file_path() {
     return kProgramFile;
 }
