@@ -23,6 +23,7 @@ const errorBox = $('ErrorBox');
 
 const EDITOR_SIZE = { width: 488, height: 249 };
 const RUN_WINDOW_WIDTH = 400;
+const RUN_WINDOW_OFFSET = { left: 50, top: -50 };
 const MOVE_STEP = 30;
 const KEPT_PROGRAM = 'zuro.program';
 const PROGRAM_FILE = call('zuro_program_file_path', 'string');
@@ -395,8 +396,6 @@ function applyView() {
     if (view.appended.length > 0) pendingOutput.appended = pendingOutput.appended.concat(view.appended);
     pendingOutput.dropped += view.dropped;
   }
-  runWindow.style.left = `${view.left}px`;
-  runWindow.style.top = `${view.top}px`;
   if (inputPanel.hidden === view.inputVisible) {
     if (!view.inputVisible && inputPanel.contains(document.activeElement)) runWindow.focus();
     inputPanel.hidden = !view.inputVisible;
@@ -430,8 +429,10 @@ function runClicked() {
   runWindow.hidden = false;
   output.focus();
   const lines = displayedLines();
-  call('zuro_run_start', null, ['string', 'number', 'number', 'number', 'number'],
-    [lines.join('\n'), lines.length, editorPlace.left, editorPlace.top, now()]);
+  // The run window opens 50 pixels right of and 50 pixels above the editor.
+  runWindow.style.left = `${editorPlace.left + RUN_WINDOW_OFFSET.left}px`;
+  runWindow.style.top = `${editorPlace.top + RUN_WINDOW_OFFSET.top}px`;
+  call('zuro_run_start', null, ['string', 'number', 'number'], [lines.join('\n'), lines.length, now()]);
   applyView();
   if (machineShown) placeMachineView();
   // Browsers hold timers to about 4 ms; the interpreter's schedule catches up by the clock.
@@ -477,7 +478,7 @@ function answerClicked() {
 function placeMachineView() {
   const left = parseInt(runWindow.style.left, 10);
   const besideRight = left + RUN_WINDOW_WIDTH + 8;
-  const width = machineView.offsetWidth || 300;
+  const width = machineView.offsetWidth;
   machineView.style.left = `${besideRight + width <= window.innerWidth ? besideRight : Math.max(0, left - width - 8)}px`;
   machineView.style.top = runWindow.style.top;
 }

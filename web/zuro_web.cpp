@@ -24,8 +24,6 @@
 
 namespace {
 
-using zuro::ScreenPoint;
-
 // The output area keeps the last kKeptLines lines; once kDroppedAtOnce more have come the
 // oldest that many go together, as the desktop's area drops them.
 constexpr std::size_t kKeptLines = 100'000;
@@ -41,8 +39,8 @@ int64_t nanoseconds(double milliseconds) {
     return static_cast<int64_t>(milliseconds * 1e6);
 }
 
-// The run window as the page shows it. The lines, the input panel and the timer live here;
-// the page reads what changed after each call and mirrors it in its elements.
+// The run window as the page shows it: the output lines and the input panel's texts live
+// here, the page reads what changed after each call and mirrors it in its elements.
 class PageWindow final : public zuro::RestorableWindow {
 public:
     void appendLine(std::string_view line) override {
@@ -59,20 +57,10 @@ public:
         lines_.clear();
         outputRewritten();
     }
-    void showInput(std::string_view prompt) override {
-        prompt_ = prompt;
-        inputVisible_ = true;
-    }
-    void hideInput() override { inputVisible_ = false; }
-    bool inputVisible() const override { return inputVisible_; }
+    void showInput(std::string_view prompt) override { prompt_ = prompt; }
+    void hideInput() override {}
     std::string entryText() const override { return entry_; }
     void setEntryText(std::string_view text) override { entry_ = text; }
-    void setTimerEnabled(bool enabled) override { timerEnabled_ = enabled; }
-    bool timerEnabled() const override { return timerEnabled_; }
-    std::vector<std::string> editorLines() const override { return editorLines_; }
-    ScreenPoint editorPosition() const override { return editorPosition_; }
-    void moveTo(ScreenPoint position) override { place_ = position; }
-    void close() override { timerEnabled_ = false; }
     std::vector<std::string> outputLines() const override { return {lines_.begin(), lines_.end()}; }
     void removeLastLine() override {
         if (lines_.empty())
@@ -85,12 +73,6 @@ public:
         outputRewritten();
     }
     std::string inputPrompt() const override { return prompt_; }
-
-    void setEditor(std::vector<std::string> lines, ScreenPoint position) {
-        editorLines_ = std::move(lines);
-        editorPosition_ = position;
-    }
-    ScreenPoint place() const { return place_; }
 
     // What changed in the output area since the last call: either the whole area anew, or
     // the oldest lines dropped and the newest appended.
@@ -121,13 +103,8 @@ private:
     bool rewritten_ = true; // the area shows "Memo1" until the first run clears it
     std::size_t dropped_ = 0;
     std::size_t appended_ = 0;
-    bool inputVisible_ = false;
     std::string prompt_ = std::string(zuro::Cp1251Literal(U"ВВЕДИТЕ").view());
     std::string entry_;
-    bool timerEnabled_ = false;
-    std::vector<std::string> editorLines_;
-    ScreenPoint editorPosition_ = zuro::kEditorDesignPlace;
-    ScreenPoint place_{464, 176};
 };
 
 // The run window's behaviour: the cycle, its history for stepping back, the watch for the
@@ -145,16 +122,16 @@ public:
     const zuro::Pace& pace() const { return pace_; }
     bool paused() const { return paused_; }
 
-    void runStart(double nowMilliseconds) {
+    void runStart(std::vector<std::string> lines, double nowMilliseconds) {
         paused_ = false;
-        guarded([&] { history_.runStart(cycle_); });
+        guarded([&] { history_.runStart(cycle_, std::move(lines)); });
         restartSchedule(nowMilliseconds);
     }
 
     // One timer event of the page. Held (a box open, the page hidden) or paused, nothing is
     // performed and the schedule counts from the moment ticks may come again.
     void timerEvent(double nowMilliseconds, bool held) {
-        if (!window_.timerEnabled())
+        if (!cycle_.ticksDue())
             return;
         if (held || paused_) {
             restartSchedule(nowMilliseconds);
@@ -188,7 +165,7 @@ public:
 
     // As a timer tick would, while paused: not while the timer is off.
     void stepForward() {
-        if (window_.timerEnabled())
+        if (cycle_.ticksDue())
             guarded([&] { history_.tick(cycle_); });
     }
 
@@ -200,7 +177,7 @@ public:
         window_.setEntryText(entry);
         // The answer is not a tick, and no step back takes it back.
         history_.forget();
-        const bool wasOn = window_.timerEnabled();
+        const bool wasOn = cycle_.ticksDue();
         guarded([&] { cycle_.inputAnswer(); });
         if (!wasOn)
             restartSchedule(nowMilliseconds);
@@ -213,6 +190,8 @@ public:
     zuro::RunWatch::Snapshot snapshot() const {
         return watch_.snapshot(machine_, cycle_, kListRows, kListRows);
     }
+
+    const zuro::RunCycle& cycle() const { return cycle_; }
 
     // The line the latest step started on, which a failure is reported at.
     int32_t stepLine() const { return cycle_.stepLine(); }
@@ -238,7 +217,7 @@ private:
     // false when the ticks should stop for now: a failed step opens the box, or the timer
     // went off.
     bool performTick() {
-        return guarded([&] { history_.tick(cycle_); }) && window_.timerEnabled();
+        return guarded([&] { history_.tick(cycle_); }) && cycle_.ticksDue();
     }
 
     void restartSchedule(double nowMilliseconds) {
@@ -339,12 +318,9 @@ constexpr const char* kProgramFile = "/program";
 
 extern "C" {
 
-// Starts a run of the editor's displayed lines (UTF-8, "\n" between them, `count` lines),
-// the editor standing at left, top.
-EMSCRIPTEN_KEEPALIVE void zuro_run_start(const char* lines, int count, int left, int top,
-                                         double now) {
-    run().window().setEditor(splitLines(lines, count), {left, top});
-    run().runStart(now);
+// Starts a run of the editor's displayed lines (UTF-8, "\n" between them, `count` lines).
+EMSCRIPTEN_KEEPALIVE void zuro_run_start(const char* lines, int count, double now) {
+    run().runStart(splitLines(lines, count), now);
 }
 
 EMSCRIPTEN_KEEPALIVE void zuro_set_seed(uint32_t seed) {
@@ -393,7 +369,7 @@ EMSCRIPTEN_KEEPALIVE void zuro_stop() {
 }
 
 // What the run window shows now, as JSON: the output's change since the last call, the
-// input panel, the timer, the pace, the pause, the window's place and a failure to box.
+// input panel, whether ticks are due, the pace, the pause and a failure to box.
 EMSCRIPTEN_KEEPALIVE const char* zuro_view() {
     PageWindow& window = run().window();
     std::string json = "{";
@@ -407,14 +383,12 @@ EMSCRIPTEN_KEEPALIVE const char* zuro_view() {
         appended += jsonText(line);
     }
     appendField(json, "appended", appended + "]");
-    appendField(json, "inputVisible", jsonBool(window.inputVisible()));
+    appendField(json, "inputVisible", jsonBool(run().cycle().panelShown()));
     appendField(json, "prompt", jsonText(window.inputPrompt()));
     appendField(json, "entry", jsonText(window.entryText()));
-    appendField(json, "timer", jsonBool(window.timerEnabled()));
+    appendField(json, "timer", jsonBool(run().cycle().ticksDue()));
     appendField(json, "paused", jsonBool(run().paused()));
     appendField(json, "pace", jsonUtf8(paceCaption(run().pace())));
-    appendField(json, "left", std::to_string(window.place().left));
-    appendField(json, "top", std::to_string(window.place().top));
     appendField(json, "stepLine", std::to_string(run().stepLine()));
     appendField(json, "failure", jsonUtf8(run().takeFailure()));
     return handBack(json + "}");

@@ -38,7 +38,7 @@ function runInCore(core, file, answers) {
   const lines = text.split('\n');
   if (lines[lines.length - 1] === '') lines.pop();
   call('zuro_set_seed', null, ['number'], [SEED]);
-  call('zuro_run_start', null, ['string', 'number', 'number', 'number', 'number'], [lines.join('\n'), lines.length, 347, 260, 0]);
+  call('zuro_run_start', null, ['string', 'number', 'number'], [lines.join('\n'), lines.length, 0]);
   let area = [];
   const messages = [];
   const name = path.basename(file);
@@ -152,7 +152,7 @@ test('the output area keeps the last 100 000 lines of a long run', async () => {
   const core = await loadCore();
   const call = (name, returns = null, types = [], args = []) => core.ccall(name, returns, types, args);
   const program = ['ПРИ 1', 'ВЫВ', 'ВВХ 3'];
-  call('zuro_run_start', null, ['string', 'number', 'number', 'number', 'number'], [program.join('\n'), 3, 347, 260, 0]);
+  call('zuro_run_start', null, ['string', 'number', 'number'], [program.join('\n'), 3, 0]);
   let area = [];
   for (let i = 0; i < 3 * 115_000; ++i) {
     call('zuro_step_forward');

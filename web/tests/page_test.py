@@ -4,6 +4,7 @@ coordinates, keys, the file fallbacks, a run with answers and failures, the lear
     /usr/bin/python3 web/tests/page_test.py   (ZURO_WEB_BUILD: the page's build folder)
 """
 
+import base64
 import os
 import pathlib
 import sys
@@ -469,11 +470,20 @@ class PageTest(unittest.TestCase):
                          cp1251_text(ROOT / "data" / "1.TXT"))
 
     def test_picture_of_the_page(self):
-        self.set_program("ЗАГ 2\nУМН 21\nВЫВ\nПСТ ГОТОВО")
+        """The README's picture: both windows and the machine view after a run."""
+        self.set_program("ЗАГ 2\nУМН 21\nВЫВ\nПЕР 1\nПСТ ГОТОВО")
         self.run_to_end()
-        picture = BUILD / "web.png"
-        self.driver.save_screenshot(str(picture))
-        self.assertGreater(picture.stat().st_size, 1000)
+        self.keys(Keys.F2)
+        self.wait_for(lambda: "ШАГОВ 5" in self.machine("MachineSteps"), what="the machine view")
+        left, top = self.run_origin()
+        right, _, width, _ = self.rect("MachineView")
+        bottom = max(EDITOR_PLACE[1] + 249, top + 329)
+        clip = {"x": EDITOR_PLACE[0] - 10, "y": top - 10, "width": right + width - EDITOR_PLACE[0] + 20,
+                "height": bottom - top + 20, "scale": 1}
+        shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png", "clip": clip})
+        picture = pathlib.Path(os.environ.get("ZURO_WEB_PICTURE", BUILD / "web.png"))
+        picture.write_bytes(base64.b64decode(shot["data"]))
+        self.assertEqual(picture.read_bytes()[:8], b"\x89PNG\r\n\x1a\n")
 
 
 if __name__ == "__main__":
