@@ -108,7 +108,25 @@ def paces(driver, url):
             print(f"  {asked:>5}: {measured:12.0f}")
 
 
+def long_run_start(driver, url):
+    """The run start of a full store: every line measured as the editor wraps it, then
+    loaded; one line in ten is too long for the text area."""
+    driver.get(url)
+    while driver.execute_script("return document.documentElement.dataset.ready") != "true":
+        time.sleep(0.01)
+    milliseconds = driver.execute_script("""
+        const area = document.getElementById('Memo1');
+        const long = 'ПСТ ' + 'СЛОВО '.repeat(20);
+        area.value = Array.from({length: 32000}, (_, i) => i % 10 ? `ПРИ ${i}` : long).join('\\n');
+        area.dispatchEvent(new Event('input'));
+        const began = performance.now();
+        document.getElementById('Label7').dispatchEvent(new MouseEvent('click', {bubbles: true, detail: 1}));
+        return performance.now() - began;""")
+    print(f"Run start of 32 000 lines, 3200 of them wrapped: {milliseconds:.0f} ms")
+
+
 def renderer_kilobytes(profile_marker):
+    """The renderers' own memory (RssAnon): not the shared libraries and fonts they map."""
     total = 0
     for pid in os.listdir("/proc"):
         if not pid.isdigit():
@@ -118,7 +136,7 @@ def renderer_kilobytes(profile_marker):
             if b"--type=renderer" not in command or profile_marker not in command:
                 continue
             for line in pathlib.Path(f"/proc/{pid}/status").read_text().splitlines():
-                if line.startswith("VmRSS:"):
+                if line.startswith("RssAnon:"):
                     total += int(line.split()[1])
         except OSError:
             continue
@@ -131,7 +149,7 @@ def memory(driver, url, seconds):
     ActionChains(driver).send_keys(*(["+"] * len(LADDER))).perform()
     driver.execute_cdp_cmd("Performance.enable", {})
     marker = driver.capabilities["chrome"]["userDataDir"].encode()
-    print(f"  {'s':>5} {'steps':>12} {'JS heap MB':>11} {'DOM nodes':>10} {'renderer RSS MB':>16}")
+    print(f"  {'s':>5} {'steps':>12} {'JS heap MB':>11} {'DOM nodes':>10} {'renderer anon MB':>16}")
     began = time.monotonic()
     for sample in range(11):
         target = began + seconds * sample / 10
@@ -153,6 +171,7 @@ def main():
         driver = browser.start_chromium(downloads)
         try:
             time_to_ready(driver, url, options.loads)
+            long_run_start(driver, url)
             paces(driver, url)
             memory(driver, url, options.print_seconds)
         finally:

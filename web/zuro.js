@@ -131,37 +131,53 @@ function displayedLines() {
   if (lines[lines.length - 1] === '') lines.pop();
   const style = getComputedStyle(program);
   const width = program.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+  measuring.font = style.font;
+  // Most lines are short: only those that might not fit are laid out, all at once.
+  const long = [];
+  for (let i = 0; i < lines.length; ++i)
+    if (measuring.measureText(lines[i]).width >= width - 2) long.push(i);
+  if (long.length === 0) return lines;
   const mirror = $('Mirror');
   mirror.style.width = `${width}px`;
-  measuring.font = style.font;
-  const result = [];
-  for (const line of lines) {
-    // Most lines are short: only one that might not fit is laid out.
-    if (measuring.measureText(line).width < width - 2) result.push(line);
-    else result.push(...wrappedParts(mirror, line));
-  }
-  mirror.textContent = '';
-  return result;
+  mirror.replaceChildren(...long.map((i) => {
+    const block = document.createElement('div');
+    block.textContent = lines[i];
+    return block;
+  }));
+  const parts = new Map(long.map((i, k) => [i, wrappedParts(mirror.children[k].firstChild)]));
+  mirror.replaceChildren();
+  return lines.flatMap((line, i) => parts.get(i) ?? [line]);
 }
 
-function wrappedParts(mirror, line) {
-  mirror.textContent = line;
-  const text = mirror.firstChild;
+// The parts of a laid out line: a part starts where a character stands lower than the one
+// before it. The characters' tops only grow along the line, so each start is found by
+// halving.
+function wrappedParts(text) {
   const range = document.createRange();
-  const parts = [];
-  let start = 0;
-  let top = null;
-  for (let i = 0; i < line.length; ++i) {
+  const topOf = (i) => {
     range.setStart(text, i);
     range.setEnd(text, i + 1);
-    const rects = range.getClientRects();
-    if (rects.length === 0) continue;
-    const at = rects[0].top;
-    if (top !== null && at > top + 1) {
-      parts.push(line.slice(start, i));
-      start = i;
+    const rect = range.getBoundingClientRect();
+    return rect.height > 0 ? rect.top : -Infinity;
+  };
+  const line = text.data;
+  const parts = [];
+  let start = 0;
+  let end = line.length - 1;
+  while (end > 0 && topOf(end) === -Infinity) --end;
+  const last = topOf(end);
+  while (start < line.length) {
+    const top = topOf(start);
+    if (top >= last - 1) break;
+    let low = start + 1; // the first character lower than `start` lies in low..high
+    let high = line.length - 1;
+    while (low < high) {
+      const middle = (low + high) >> 1;
+      if (topOf(middle) > top + 1) high = middle;
+      else low = middle + 1;
     }
-    top = at;
+    parts.push(line.slice(start, low));
+    start = low;
   }
   parts.push(line.slice(start));
   return parts;

@@ -458,6 +458,26 @@ class PageTest(unittest.TestCase):
         counter = self.machine("MachineCounter").split()[1].rstrip(":")
         self.assertEqual(int(counter), shown_lines)
 
+    def test_every_kind_of_wrap_gives_the_lines_the_text_area_shows(self):
+        cases = {
+            "words": "ПСТ " + " ".join(["ДВА"] * 60),
+            "one long word": "ПСТ " + "Ж" * 90,
+            "blanks at the wrap": "ПСТ " + "      ".join(["СЛОВО"] * 20),
+            "blanks at the end": "ПСТ " + " ".join(["Я"] * 40) + " " * 30,
+            "mixed": "ЗАГ 1\nПСТ " + "НОН " * 30 + "\n\nВЫВ " + "9" * 70,
+        }
+        for name, text in cases.items():
+            with self.subTest(case=name):
+                self.load()
+                self.set_program(text)
+                shown = self.area_line_count()
+                self.click_command("Label7")
+                self.keys(Keys.F2, *(["+"] * 5))
+                self.wait_for(lambda: END_MESSAGE in self.output_lines(), what="the end")
+                self.wait_for(lambda: self.machine("MachineCounter"), what="the machine view")
+                counter = self.machine("MachineCounter").split()[1].rstrip(":")
+                self.assertEqual(int(counter), shown)
+
     def test_the_page_in_one_file_opens_from_file_and_runs(self):
         self.load((BUILD / "zuro.html").as_uri())
         self.set_program("ЗАГ 2\nУМН 21\nВЫВ")
