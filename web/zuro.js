@@ -27,7 +27,6 @@ const RUN_WINDOW_OFFSET = { left: 50, top: -50 };
 const MOVE_STEP = 30;
 const KEPT_PROGRAM = 'zuro.program';
 const PROGRAM_FILE = call('zuro_program_file_path', 'string');
-const PACE_NOTE_MILLISECONDS = 1000;
 const MACHINE_REFRESH_MILLISECONDS = 33;
 const OUTPUT_CHUNK_LINES = 1000;
 
@@ -315,18 +314,13 @@ async function showViewerText(name) {
 
 // --- The run window --------------------------------------------------------------------------
 
-let runTimer = 0;
-let noteTimer = 0;
+let clockTimer = 0;
 let machineShown = false;
 let machineRefreshed = 0;
 const pendingOutput = { rewritten: false, appended: [], dropped: 0 };
 
 function runShown() {
   return !runWindow.hidden;
-}
-
-function ticksHeld() {
-  return errorBox.open || document.hidden;
 }
 
 // The output area: lines in blocks of at most OUTPUT_CHUNK_LINES, so that appending lays out
@@ -391,16 +385,11 @@ function showPrompt(prompt) {
   }
 }
 
-function showCorner(text) {
-  cornerNote.textContent = text;
-  cornerNote.hidden = text === '';
-}
-
-let standingNote = '';
 let lastView = null;
+let machineChanged = false;
 
-// Takes what the run window shows from the interpreter; the output's change is handed over
-// once, and reaches the area at the next frame.
+// Takes what the run window shows from the learner session, and does what it asks of the
+// window. The output's change is handed over once, and reaches the area at the next frame.
 function applyView() {
   const view = JSON.parse(call('zuro_view', 'string'));
   lastView = view;
@@ -418,26 +407,48 @@ function applyView() {
     output.tabIndex = view.inputVisible ? -1 : 0;
   }
   if (view.inputVisible) showPrompt(view.prompt);
-  const note = view.paused ? 'ПАУЗА' : '';
-  if (note !== standingNote) {
-    standingNote = note;
-    clearTimeout(noteTimer);
-    showCorner(note);
+  if (cornerNote.textContent !== view.note) cornerNote.textContent = view.note;
+  cornerNote.hidden = view.note === '';
+  followClock(view.clock);
+  machineChanged = true;
+  if (view.changedAtOnce) {
+    flushOutput();
+    refreshMachine();
   }
-  if (view.failure) showError(view.failure).then(() => runShown() && applyView());
+  if (view.failure) {
+    showError(view.failure).then(() => {
+      call('zuro_failure_closed');
+      if (runShown()) applyView();
+    });
+  }
+  if (view.closeAsked) closeRunWindow();
   return view;
 }
 
-function frame() {
-  if (!runShown()) return;
-  flushOutput();
-  if (machineShown && now() - machineRefreshed >= MACHINE_REFRESH_MILLISECONDS) refreshMachine();
-  requestAnimationFrame(frame);
+// Browsers hold timers to about 4 ms; the session's schedule catches up by the clock.
+function followClock(running) {
+  if (running && !clockTimer) clockTimer = setInterval(clockTick, 1);
+  if (!running && clockTimer) {
+    clearInterval(clockTimer);
+    clockTimer = 0;
+  }
 }
 
-function timerEvent() {
-  call('zuro_timer_event', null, ['number', 'number'], [now(), ticksHeld() ? 1 : 0]);
+// The run pauses while the page is hidden; it is owed no ticks when the page shows again.
+function clockTick() {
+  if (document.hidden || errorBox.open) return;
+  call('zuro_clock_tick');
   applyView();
+}
+
+let framing = false;
+
+function frame() {
+  framing = runShown();
+  if (!framing) return;
+  flushOutput();
+  if (machineShown && machineChanged && now() - machineRefreshed >= MACHINE_REFRESH_MILLISECONDS) refreshMachine();
+  requestAnimationFrame(frame);
 }
 
 function runClicked() {
@@ -448,44 +459,28 @@ function runClicked() {
   // The run window opens 50 pixels right of and 50 pixels above the editor.
   runWindow.style.left = `${editorPlace.left + RUN_WINDOW_OFFSET.left}px`;
   runWindow.style.top = `${editorPlace.top + RUN_WINDOW_OFFSET.top}px`;
-  call('zuro_run_start', null, ['string', 'number', 'number'], [lines.join('\n'), lines.length, now()]);
-  applyView();
   if (machineShown) placeMachineView();
-  // Browsers hold timers to about 4 ms; the interpreter's schedule catches up by the clock.
-  runTimer = setInterval(timerEvent, 1);
-  requestAnimationFrame(frame);
+  call('zuro_open', null, ['string', 'number'], [lines.join('\n'), lines.length]);
+  applyView();
+  if (!framing) {
+    framing = true;
+    requestAnimationFrame(frame);
+  }
 }
 
 function closeRunWindow() {
-  clearInterval(runTimer);
-  call('zuro_stop');
-  applyView();
-  flushOutput();
+  if (!runShown()) return;
   runWindow.hidden = true;
   machineView.hidden = true;
+  call('zuro_closed');
+  applyView();
+  flushOutput();
   editor.inert = false;
   program.focus();
 }
 
-function choosePace(direction) {
-  call(direction > 0 ? 'zuro_pace_faster' : 'zuro_pace_slower', null, ['number'], [now()]);
-  const view = applyView();
-  showCorner(view.pace);
-  clearTimeout(noteTimer);
-  noteTimer = setTimeout(() => showCorner(standingNote), PACE_NOTE_MILLISECONDS);
-  refreshMachine();
-}
-
-function runAction(name, withClock) {
-  if (withClock) call(name, null, ['number'], [now()]);
-  else call(name);
-  applyView();
-  flushOutput();
-  refreshMachine();
-}
-
 function answerClicked() {
-  call('zuro_answer', null, ['string', 'number'], [answerField.value, now()]);
+  call('zuro_answer', null, ['string'], [answerField.value]);
   answerField.value = applyView().entry;
 }
 
@@ -508,6 +503,7 @@ function rows(element, entries, total, format) {
 function refreshMachine() {
   if (!machineShown) return;
   machineRefreshed = now();
+  machineChanged = false;
   const machine = JSON.parse(call('zuro_machine', 'string'));
   const view = lastView;
   $('MachineCounter').textContent = `СЧЁТЧИК ${machine.counter}: ${machine.counterLine}`;
@@ -529,43 +525,24 @@ function toggleMachineView() {
 
 // --- Keys ------------------------------------------------------------------------------------
 
+// The run's keys, numbered as the session numbers them.
+const LEARNER_KEYS = { '+': 0, '=': 0, '-': 1, ' ': 2, ArrowRight: 3, ArrowLeft: 4, Escape: 5 };
+const SHIFT_SELECTS = new Set([' ', 'ArrowRight', 'ArrowLeft']);
+
 // The run's keys while its window shows; false for a key that is not one of them.
 function runKey(event) {
   if (event.ctrlKey || event.altKey || event.metaKey) return false;
+  // F2 and Escape type nothing, so they work also in the answer field. The browser keeps
+  // Alt+F4 for itself: Escape closes the run window.
   if (event.key === 'F2') {
     toggleMachineView();
     return true;
   }
-  // The browser keeps Alt+F4 for itself: Escape closes the run window, also from the field.
-  if (event.key === 'Escape') {
-    closeRunWindow();
-    return true;
-  }
-  if (event.target === answerField) return false;
-  const { paused } = lastView;
-  switch (event.key) {
-    case '+':
-    case '=':
-      choosePace(+1);
-      return true;
-    case '-':
-      choosePace(-1);
-      return true;
-    case ' ':
-      if (event.shiftKey) return false;
-      runAction('zuro_toggle_pause', true);
-      return true;
-    case 'ArrowRight':
-      if (event.shiftKey || !paused) return false;
-      runAction('zuro_step_forward', false);
-      return true;
-    case 'ArrowLeft':
-      if (event.shiftKey || !paused) return false;
-      runAction('zuro_step_back', false);
-      return true;
-    default:
-      return false;
-  }
+  if (event.target === answerField && event.key !== 'Escape') return false;
+  if (!(event.key in LEARNER_KEYS) || (event.shiftKey && SHIFT_SELECTS.has(event.key))) return false;
+  const handled = call('zuro_press', 'number', ['number'], [LEARNER_KEYS[event.key]]) !== 0;
+  if (runShown()) applyView();
+  return handled;
 }
 
 // The editor's keys, while it holds the focus and nothing covers its labels.
@@ -619,7 +596,10 @@ onClick(viewer, () => {
   viewer.hidden = true;
   editor.focus();
 });
-onClick(output, closeRunWindow);
+onClick(output, () => {
+  call('zuro_output_clicked');
+  applyView();
+});
 onClick($('Yes'), answerClicked);
 $('Restart').addEventListener('click', () => location.reload());
 
@@ -629,10 +609,6 @@ editor.addEventListener('mousedown', (event) => {
 });
 runWindow.addEventListener('mousedown', (event) => {
   if (event.target !== output && event.target !== answerField) event.preventDefault();
-});
-
-document.addEventListener('visibilitychange', () => {
-  if (!document.hidden && runShown()) timerEvent();
 });
 
 let kept = null;

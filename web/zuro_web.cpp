@@ -1,15 +1,14 @@
-// The page's way into the interpreter: a few C functions the page's module calls. Texts
-// cross as UTF-8; inside, the core keeps Windows-1251 bytes as on the desktop. Failures
-// never cross as exceptions: the function that met one returns it as the error box's text.
+// The page's way into the interpreter: a few C functions the page's module calls. The run
+// window's behaviour is the learner session the desktop's run window has; the page only
+// shows what it says. Texts cross as UTF-8; inside, the core keeps Windows-1251 bytes as on
+// the desktop. Failures never cross as exceptions: they reach the page as the error box's
+// text.
 
 #include "cp1251.h"
 #include "error.h"
+#include "learner_session.h"
 #include "machine.h"
 #include "program_file.h"
-#include "run_cycle.h"
-#include "run_history.h"
-#include "run_pace.h"
-#include "run_watch.h"
 
 #include <emscripten/emscripten.h>
 #include <sys/stat.h>
@@ -30,18 +29,11 @@ constexpr std::size_t kKeptLines = 100'000;
 constexpr std::size_t kDroppedAtOnce = 10'000;
 // The machine view's lists show at most this many rows, as on the desktop.
 constexpr std::size_t kListRows = 1000;
-// At the fastest pace one call performs ticks for this long, then the page repaints; the
-// clock is read once every kTicksBetweenClockReadings ticks.
-constexpr double kFastestBurstMilliseconds = 8;
-constexpr int kTicksBetweenClockReadings = 64;
 
-int64_t nanoseconds(double milliseconds) {
-    return static_cast<int64_t>(milliseconds * 1e6);
-}
-
-// The run window as the page shows it: the output lines and the input panel's texts live
-// here, the page reads what changed after each call and mirrors it in its elements.
-class PageWindow final : public zuro::RestorableWindow {
+// The run window as the page shows it. The output lines and the input panel live here, and
+// what the session asks of the window waits here; the page reads it all after each call
+// and mirrors it in its elements.
+class PageView final : public zuro::LearnerView {
 public:
     void appendLine(std::string_view line) override {
         lines_.emplace_back(line);
@@ -57,8 +49,11 @@ public:
         lines_.clear();
         outputRewritten();
     }
-    void showInput(std::string_view prompt) override { prompt_ = prompt; }
-    void hideInput() override {}
+    void showInput(std::string_view prompt) override {
+        prompt_ = prompt;
+        inputVisible_ = true;
+    }
+    void hideInput() override { inputVisible_ = false; }
     std::string entryText() const override { return entry_; }
     void setEntryText(std::string_view text) override { entry_ = text; }
     std::vector<std::string> outputLines() const override { return {lines_.begin(), lines_.end()}; }
@@ -73,6 +68,27 @@ public:
         outputRewritten();
     }
     std::string inputPrompt() const override { return prompt_; }
+
+    int64_t nowNanoseconds() const override {
+        return static_cast<int64_t>(emscripten_get_now() * 1e6);
+    }
+    void runClock(bool running) override { clockRunning_ = running; }
+    void showNote(std::string_view text) override { note_ = text; }
+    void reportFailure(const std::exception& failure) override {
+        const auto* zuroFailure = dynamic_cast<const zuro::ZuroError*>(&failure);
+        failure_ = zuro::errorBoxText(zuroFailure ? zuroFailure->message() : failure.what());
+    }
+    void runChanged(bool atOnce) override { changedAtOnce_ = changedAtOnce_ || atOnce; }
+    void closeWindow() override { closeAsked_ = true; }
+
+    bool inputVisible() const { return inputVisible_; }
+    bool clockRunning() const { return clockRunning_; }
+    const std::string& note() const { return note_; }
+
+    // What waits for the page: a failure to box, a close, a machine view to follow at once.
+    std::string takeFailure() { return std::exchange(failure_, {}); }
+    bool takeCloseAsked() { return std::exchange(closeAsked_, false); }
+    bool takeChangedAtOnce() { return std::exchange(changedAtOnce_, false); }
 
     // What changed in the output area since the last call: either the whole area anew, or
     // the oldest lines dropped and the newest appended.
@@ -103,141 +119,30 @@ private:
     bool rewritten_ = true; // the area shows "Memo1" until the first run clears it
     std::size_t dropped_ = 0;
     std::size_t appended_ = 0;
+    bool inputVisible_ = false;
     std::string prompt_ = std::string(zuro::Cp1251Literal(U"ВВЕДИТЕ").view());
     std::string entry_;
-};
-
-// The run window's behaviour: the cycle, its history for stepping back, the watch for the
-// machine view, the pace and the pause, driven by the page's timer and keys.
-class PageRun {
-public:
-    PageRun()
-        : history_(machine_, window_, watch_), cycle_(machine_, history_.window(), [this] {
-              return fixedSeed_ ? *fixedSeed_ : zuro::clockSeed();
-          }) {
-        window_.appendLine("Memo1");
-    }
-
-    PageWindow& window() { return window_; }
-    const zuro::Pace& pace() const { return pace_; }
-    bool paused() const { return paused_; }
-
-    void runStart(std::vector<std::string> lines, double nowMilliseconds) {
-        paused_ = false;
-        guarded([&] { history_.runStart(cycle_, std::move(lines)); });
-        restartSchedule(nowMilliseconds);
-    }
-
-    // One timer event of the page. Held (a box open, the page hidden) or paused, nothing is
-    // performed and the schedule counts from the moment ticks may come again.
-    void timerEvent(double nowMilliseconds, bool held) {
-        if (!cycle_.ticksDue())
-            return;
-        if (held || paused_) {
-            restartSchedule(nowMilliseconds);
-            return;
-        }
-        if (pace_.unlimited()) {
-            const double until = nowMilliseconds + kFastestBurstMilliseconds;
-            do {
-                for (int i = 0; i < kTicksBetweenClockReadings; ++i)
-                    if (!performTick())
-                        return;
-            } while (emscripten_get_now() < until);
-            return;
-        }
-        for (int64_t due = schedule_.due(nanoseconds(nowMilliseconds)); due > 0; --due) {
-            schedule_.performed();
-            if (!performTick())
-                return;
-        }
-    }
-
-    void setPace(zuro::Pace pace, double nowMilliseconds) {
-        pace_ = pace;
-        restartSchedule(nowMilliseconds);
-    }
-
-    void togglePause(double nowMilliseconds) {
-        paused_ = !paused_;
-        restartSchedule(nowMilliseconds);
-    }
-
-    // As a timer tick would, while paused: not while the timer is off.
-    void stepForward() {
-        if (cycle_.ticksDue())
-            guarded([&] { history_.tick(cycle_); });
-    }
-
-    void stepBack() {
-        guarded([&] { history_.stepBack(cycle_); });
-    }
-
-    void answer(std::string entry, double nowMilliseconds) {
-        window_.setEntryText(entry);
-        // The answer is not a tick, and no step back takes it back.
-        history_.forget();
-        const bool wasOn = cycle_.ticksDue();
-        guarded([&] { cycle_.inputAnswer(); });
-        if (!wasOn)
-            restartSchedule(nowMilliseconds);
-    }
-
-    void stop() {
-        guarded([&] { cycle_.stop(); });
-    }
-
-    zuro::RunWatch::Snapshot snapshot() const {
-        return watch_.snapshot(machine_, cycle_, kListRows, kListRows);
-    }
-
-    const zuro::RunCycle& cycle() const { return cycle_; }
-
-    // The line the latest step started on, which a failure is reported at.
-    int32_t stepLine() const { return cycle_.stepLine(); }
-
-    // "РАЗ" draws from this seed at every run start instead of the clock's, so that a run
-    // can be repeated.
-    void setSeed(uint32_t seed) { fixedSeed_ = seed; }
-
-    // The failure the latest call met, as its box shows it; empty when none.
-    std::string takeFailure() { return std::exchange(failure_, {}); }
-
-private:
-    template <typename Handler> bool guarded(Handler handler) {
-        try {
-            handler();
-            return true;
-        } catch (const zuro::ZuroError& error) {
-            failure_ = zuro::errorBoxText(error.message());
-            return false;
-        }
-    }
-
-    // false when the ticks should stop for now: a failed step opens the box, or the timer
-    // went off.
-    bool performTick() {
-        return guarded([&] { history_.tick(cycle_); }) && cycle_.ticksDue();
-    }
-
-    void restartSchedule(double nowMilliseconds) {
-        schedule_.restart(nanoseconds(nowMilliseconds), pace_.stepsPerSecond());
-    }
-
-    zuro::Machine machine_;
-    PageWindow window_;
-    zuro::RunWatch watch_;
-    std::optional<uint32_t> fixedSeed_;
-    zuro::RunHistory history_; // goes before the cycle, which steps through its window
-    zuro::RunCycle cycle_;
-    zuro::Pace pace_ = zuro::Pace::standard();
-    bool paused_ = false;
-    zuro::TickSchedule schedule_;
+    bool clockRunning_ = false;
+    std::string note_;
     std::string failure_;
+    bool closeAsked_ = false;
+    bool changedAtOnce_ = false;
 };
 
-PageRun& run() {
-    static PageRun* instance = new PageRun; // lives as long as the page
+// The page's machine, its run window and the learner session between them; they live as
+// long as the page.
+struct Page {
+    Page() { view.appendLine("Memo1"); }
+
+    zuro::Machine machine;
+    PageView view;
+    std::optional<uint32_t> fixedSeed;
+    zuro::LearnerSession session{machine, view,
+                                 [this] { return fixedSeed ? *fixedSeed : zuro::clockSeed(); }};
+};
+
+Page& page() {
+    static Page* instance = new Page;
     return *instance;
 }
 
@@ -290,10 +195,6 @@ std::string jsonText(std::string_view cp1251) {
     return jsonUtf8(zuro::cp1251ToUtf8(cp1251));
 }
 
-std::string paceCaption(const zuro::Pace& pace) {
-    return pace.unlimited() ? "МАКС" : std::to_string(pace.stepsPerSecond()) + " ШАГ/С";
-}
-
 std::vector<std::string> splitLines(std::string_view utf8, int count) {
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(count));
@@ -318,62 +219,56 @@ constexpr const char* kProgramFile = "/program";
 
 extern "C" {
 
-// Starts a run of the editor's displayed lines (UTF-8, "\n" between them, `count` lines).
-EMSCRIPTEN_KEEPALIVE void zuro_run_start(const char* lines, int count, double now) {
-    run().runStart(splitLines(lines, count), now);
-}
-
+// "РАЗ" draws from this seed at every run start instead of the clock's, so that a run can
+// be repeated.
 EMSCRIPTEN_KEEPALIVE void zuro_set_seed(uint32_t seed) {
-    run().setSeed(seed);
+    page().fixedSeed = seed;
 }
 
-EMSCRIPTEN_KEEPALIVE void zuro_timer_event(double now, int held) {
-    run().timerEvent(now, held != 0);
+// The run window opened on the editor's displayed lines (UTF-8, "\n" between them, `count`
+// lines): a new run.
+EMSCRIPTEN_KEEPALIVE void zuro_open(const char* lines, int count) {
+    page().session.open(splitLines(lines, count));
 }
 
-EMSCRIPTEN_KEEPALIVE void zuro_pace_faster(double now) {
-    run().setPace(run().pace().faster(), now);
+// The page's timer, while the view's clock runs.
+EMSCRIPTEN_KEEPALIVE void zuro_clock_tick() {
+    page().session.clockTick();
 }
 
-EMSCRIPTEN_KEEPALIVE void zuro_pace_slower(double now) {
-    run().setPace(run().pace().slower(), now);
-}
-
-// "1" to "1000" or "max"; false for any other text.
-EMSCRIPTEN_KEEPALIVE int zuro_set_pace(const char* text, double now) {
-    const auto pace = zuro::Pace::fromText(text);
-    if (pace)
-        run().setPace(*pace, now);
-    return pace.has_value();
-}
-
-EMSCRIPTEN_KEEPALIVE void zuro_toggle_pause(double now) {
-    run().togglePause(now);
-}
-
-EMSCRIPTEN_KEEPALIVE void zuro_step_forward() {
-    run().stepForward();
-}
-
-EMSCRIPTEN_KEEPALIVE void zuro_step_back() {
-    run().stepBack();
+// One of the run's keys, numbered as LearnerKey; false when it is none of the run's now.
+EMSCRIPTEN_KEEPALIVE int zuro_press(int key) {
+    if (key < 0 || key > static_cast<int>(zuro::LearnerKey::Close))
+        return 0;
+    return page().session.press(static_cast<zuro::LearnerKey>(key));
 }
 
 // The click on "ДА" with the entry field's text.
-EMSCRIPTEN_KEEPALIVE void zuro_answer(const char* entry, double now) {
-    run().answer(zuro::utf8ToCp1251(entry), now);
+EMSCRIPTEN_KEEPALIVE void zuro_answer(const char* entry) {
+    page().view.setEntryText(zuro::utf8ToCp1251(entry));
+    page().session.answer();
 }
 
-EMSCRIPTEN_KEEPALIVE void zuro_stop() {
-    run().stop();
+EMSCRIPTEN_KEEPALIVE void zuro_output_clicked() {
+    page().session.outputClicked();
 }
 
-// What the run window shows now, as JSON: the output's change since the last call, the
-// input panel, whether ticks are due, the pace, the pause and a failure to box.
+EMSCRIPTEN_KEEPALIVE void zuro_closed() {
+    page().session.closed();
+}
+
+EMSCRIPTEN_KEEPALIVE void zuro_failure_closed() {
+    page().session.failureClosed();
+}
+
+// What the run window shows now and what waits for the page, as JSON: the output's change
+// since the last call, the input panel, the clock, the corner note, the pace, a failure to
+// box, a close, and whether the machine view follows at once.
 EMSCRIPTEN_KEEPALIVE const char* zuro_view() {
-    PageWindow& window = run().window();
+    PageView& view = page().view;
+    const zuro::LearnerSession& session = page().session;
     std::string json = "{";
-    const PageWindow::OutputChange change = window.takeOutputChange();
+    const PageView::OutputChange change = view.takeOutputChange();
     appendField(json, "rewritten", jsonBool(change.rewritten));
     appendField(json, "dropped", std::to_string(change.dropped));
     std::string appended = "[";
@@ -383,20 +278,23 @@ EMSCRIPTEN_KEEPALIVE const char* zuro_view() {
         appended += jsonText(line);
     }
     appendField(json, "appended", appended + "]");
-    appendField(json, "inputVisible", jsonBool(run().cycle().panelShown()));
-    appendField(json, "prompt", jsonText(window.inputPrompt()));
-    appendField(json, "entry", jsonText(window.entryText()));
-    appendField(json, "timer", jsonBool(run().cycle().ticksDue()));
-    appendField(json, "paused", jsonBool(run().paused()));
-    appendField(json, "pace", jsonUtf8(paceCaption(run().pace())));
-    appendField(json, "stepLine", std::to_string(run().stepLine()));
-    appendField(json, "failure", jsonUtf8(run().takeFailure()));
+    appendField(json, "inputVisible", jsonBool(view.inputVisible()));
+    appendField(json, "prompt", jsonText(view.inputPrompt()));
+    appendField(json, "entry", jsonText(view.entryText()));
+    appendField(json, "clock", jsonBool(view.clockRunning()));
+    appendField(json, "note", jsonUtf8(view.note()));
+    appendField(json, "pace", jsonUtf8(zuro::paceCaption(session.pace())));
+    appendField(json, "paused", jsonBool(session.paused()));
+    appendField(json, "ticksDue", jsonBool(zuro::ticksDue(session.state())));
+    appendField(json, "failure", jsonUtf8(view.takeFailure()));
+    appendField(json, "closeAsked", jsonBool(view.takeCloseAsked()));
+    appendField(json, "changedAtOnce", jsonBool(view.takeChangedAtOnce()));
     return handBack(json + "}");
 }
 
 // The machine view's contents, as JSON.
 EMSCRIPTEN_KEEPALIVE const char* zuro_machine() {
-    const zuro::RunWatch::Snapshot machine = run().snapshot();
+    const zuro::RunWatch::Snapshot machine = page().session.machineSnapshot(kListRows, kListRows);
     std::string json = "{";
     appendField(json, "counter", std::to_string(machine.counter));
     appendField(json, "counterLine", jsonText(machine.counterLine));

@@ -28,17 +28,32 @@ const encoder = (() => {
   return (text) => Uint8Array.from([...text], (c) => table.get(c));
 })();
 
-// Runs a program file as the page does, one tick at a time, answering each input request
-// with the next answer; returns the output area and what zuro-run writes to standard error.
+const KEY = { pause: 2, stepForward: 3 };
+
+function calls(core) {
+  return (name, returns = null, types = [], args = []) => core.ccall(name, returns, types, args);
+}
+
+// Opens the run window on the lines and pauses it, so that each tick is the learner's.
+function openPaused(call, lines) {
+  call('zuro_open', null, ['string', 'number'], [lines.join('\n'), lines.length]);
+  call('zuro_press', 'number', ['number'], [KEY.pause]);
+}
+
+// Runs a program file as a learner steps through it in the page, one tick at a time,
+// answering each input request with the next answer and closing each error box; returns
+// the output area and what zuro-run writes to standard error for the same run. The
+// failures here come from lines that leave the counter on themselves, so the counter names
+// the failing line.
 function runInCore(core, file, answers) {
-  const call = (name, returns = null, types = [], args = []) => core.ccall(name, returns, types, args);
+  const call = calls(core);
   core.FS.writeFile(call('zuro_program_file_path', 'string'), fs.readFileSync(file));
   const { text, failure } = JSON.parse(call('zuro_read_program_file', 'string'));
   assert.equal(failure, undefined);
   const lines = text.split('\n');
   if (lines[lines.length - 1] === '') lines.pop();
   call('zuro_set_seed', null, ['number'], [SEED]);
-  call('zuro_run_start', null, ['string', 'number', 'number'], [lines.join('\n'), lines.length, 0]);
+  openPaused(call, lines);
   let area = [];
   const messages = [];
   const name = path.basename(file);
@@ -47,23 +62,28 @@ function runInCore(core, file, answers) {
     if (view.rewritten) area = [];
     area.push(...view.appended);
     area.splice(0, view.dropped);
-    if (view.failure) messages.push(`${name}:${view.stepLine}: ${view.failure}`);
+    if (view.failure) {
+      const { counter } = JSON.parse(call('zuro_machine', 'string'));
+      messages.push(`${name}:${counter}: ${view.failure}`);
+      call('zuro_failure_closed');
+    }
     return view;
   };
   let view = take();
   const pending = [...answers];
   for (let ticks = 0; ticks < 1_000_000; ++ticks) {
-    if (view.inputVisible && !view.timer) {
+    if (view.inputVisible && !view.ticksDue) {
       messages.push(view.prompt);
       if (pending.length === 0) break;
-      call('zuro_answer', null, ['string', 'number'], [pending.shift(), 0]);
-    } else if (view.timer) {
-      call('zuro_step_forward');
+      call('zuro_answer', null, ['string'], [pending.shift()]);
+    } else if (view.ticksDue) {
+      call('zuro_press', 'number', ['number'], [KEY.stepForward]);
     } else {
       break;
     }
     view = take();
   }
+  call('zuro_closed');
   return { area, messages };
 }
 
@@ -120,7 +140,7 @@ test('failing steps and rejected answers are reported as zuro-run reports them',
 
 test('a program file is written as the desktop writes it: Windows-1251, CR LF, nothing added', async () => {
   const core = await loadCore();
-  const call = (name, returns = null, types = [], args = []) => core.ccall(name, returns, types, args);
+  const call = calls(core);
   const cases = [
     ['', []],
     ['ЗАГ 2\nВЫВ', [0xc7, 0xc0, 0xc3, 0x20, 0x32, 0x0d, 0x0a, 0xc2, 0xdb, 0xc2]],
@@ -136,7 +156,7 @@ test('a program file is written as the desktop writes it: Windows-1251, CR LF, n
 
 test('a program file is read as the desktop reads it: every break one, a NUL ends the text', async () => {
   const core = await loadCore();
-  const call = (name, returns = null, types = [], args = []) => core.ccall(name, returns, types, args);
+  const call = calls(core);
   const cases = [
     [[0xc2, 0xdb, 0xc2, 0x0a, 0x0d, 0x41, 0x0d, 0x0a, 0x42, 0x0d], 'ВЫВ\n\nA\nB\n'],
     [[0x41, 0x00, 0x42], 'A'],
@@ -149,13 +169,11 @@ test('a program file is read as the desktop reads it: every break one, a NUL end
 });
 
 test('the output area keeps the last 100 000 lines of a long run', async () => {
-  const core = await loadCore();
-  const call = (name, returns = null, types = [], args = []) => core.ccall(name, returns, types, args);
-  const program = ['ПРИ 1', 'ВЫВ', 'ВВХ 3'];
-  call('zuro_run_start', null, ['string', 'number', 'number'], [program.join('\n'), 3, 0]);
+  const call = calls(await loadCore());
+  openPaused(call, ['ПРИ 1', 'ВЫВ', 'ВВХ 3']);
   let area = [];
   for (let i = 0; i < 3 * 115_000; ++i) {
-    call('zuro_step_forward');
+    call('zuro_press', 'number', ['number'], [KEY.stepForward]);
     if (i % 5000 === 0 || i === 3 * 115_000 - 1) {
       const view = JSON.parse(call('zuro_view', 'string'));
       if (view.rewritten) area = [];
@@ -166,5 +184,5 @@ test('the output area keeps the last 100 000 lines of a long run', async () => {
   assert.ok(area.length >= 100_000 && area.length < 110_000, `${area.length} lines kept`);
   assert.equal(area.at(-1), '115000');
   assert.equal(Number(area[0]), 115_000 - area.length + 1);
-  call('zuro_stop');
+  call('zuro_closed');
 });

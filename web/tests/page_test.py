@@ -140,6 +140,8 @@ class PageTest(unittest.TestCase):
 
     def output_lines(self):
         text = self.js("return document.getElementById('Output').innerText")
+        if text == "":
+            return []
         return text.split("\n")[:-1] if text.endswith("\n") else text.split("\n")
 
     def machine(self, row):
@@ -353,6 +355,12 @@ class PageTest(unittest.TestCase):
         time.sleep(0.2)
         self.assertEqual(self.output_lines(), lines_while_open)
         self.click_at(*self.center_of("ErrorOk"))
+        # A failing step would fail again in a loop: the run waits, paused, for the learner.
+        self.wait_for(lambda: self.js("return document.getElementById('CornerNote').textContent") == "ПАУЗА",
+                      what="the pause after the failure")
+        time.sleep(0.1)
+        self.assertEqual(self.output_lines(), lines_while_open)
+        self.keys(" ")
         self.wait_for(lambda: END_MESSAGE in self.output_lines(), what="the end")
         self.assertFalse(self.shown("InputPanel"))
         self.assertEqual(self.output_lines(), ["СЧИТАЮ", "5", "КОНЕЦ", END_MESSAGE])
@@ -409,6 +417,21 @@ class PageTest(unittest.TestCase):
         self.wait_for(lambda: self.steps() > paused_at + 2, what="the run to go on")
         self.keys(Keys.F2)
         self.assertFalse(self.shown("MachineView"))
+
+    def test_a_step_back_stops_at_an_answer_and_says_why(self):
+        self.set_program("ВВД ?\nПРИ 1\nВЫВ\nВВХ 2")
+        self.click_command("Label7")
+        self.wait_for(lambda: self.shown("InputPanel"), what="the input request")
+        self.answer("40")
+        self.wait_for(lambda: len(self.output_lines()) >= 2, what="some output")
+        self.keys(" ")
+        printed = self.output_lines()
+        self.keys(*([Keys.ARROW_LEFT] * (3 * len(printed) + 3)))
+        self.assertEqual(self.output_lines(), [])
+        self.assertEqual(self.js("return document.getElementById('CornerNote').textContent"),
+                         "НАЗАД НЕЛЬЗЯ: ОТВЕТ ВВЕДЁН")
+        self.keys(Keys.ARROW_RIGHT, Keys.ARROW_RIGHT, Keys.ARROW_RIGHT)
+        self.assertEqual(self.output_lines(), ["41"])
 
     def test_run_pauses_while_the_page_is_hidden(self):
         self.set_program("ПРИ 1\nВЫВ\nВВХ 3")
