@@ -258,6 +258,26 @@ class PageTest(unittest.TestCase):
         self.click_at(*self.center_of("Label13"))
         self.assertFalse(self.shown("Panel1"))
 
+    def test_editor_keys_act_as_their_labels_while_nothing_covers_them(self):
+        self.js("window.showSaveFilePicker = undefined")
+        self.set_program("ПСТ КЛАВИША")
+        self.keys(Keys.F1)
+        self.wait_for(lambda: self.shown("Memo2"), what="the help text")
+        # The viewer covers the labels: F5 does not run.
+        self.keys(Keys.F5)
+        self.assertFalse(self.shown("Form2"))
+        left, top = self.editor_origin()
+        self.click_at(left + 200, top + 120)
+        self.driver.find_element("id", "Memo1").click()
+        self.keys(Keys.F5)
+        self.wait_for(lambda: END_MESSAGE in self.output_lines(), what="the run")
+        self.assertEqual(self.output_lines(), ["КЛАВИША", END_MESSAGE])
+        self.keys(Keys.ESCAPE)
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("s").key_up(Keys.CONTROL).perform()
+        self.assertEqual(self.downloaded("ПРОГРАММА.ZUR"), "ПСТ КЛАВИША".encode("cp1251"))
+        ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("n").key_up(Keys.CONTROL).perform()
+        self.assertEqual(self.js("return document.getElementById('Memo1').value"), "")
+
     def test_close_ends_the_session_and_offers_to_start_again(self):
         self.set_program("ПСТ ОСТАЛОСЬ\n")
         self.click_command("Label2")
@@ -432,6 +452,30 @@ class PageTest(unittest.TestCase):
                          "НАЗАД НЕЛЬЗЯ: ОТВЕТ ВВЕДЁН")
         self.keys(Keys.ARROW_RIGHT, Keys.ARROW_RIGHT, Keys.ARROW_RIGHT)
         self.assertEqual(self.output_lines(), ["41"])
+
+    def test_output_area_keeps_the_last_100000_lines_and_follows_the_end(self):
+        self.set_program("ПРИ 1\nВЫВ\nВВХ 2")
+        self.click_command("Label7")
+        self.keys(*(["+"] * 6))
+        self.keys(Keys.F2)
+        self.wait_for(lambda: self.steps() > 2 * 130_000, seconds=60, what="130 000 lines")
+        self.keys(" ")
+        time.sleep(0.1)
+        first, last, count, following = self.js("""
+            const output = document.getElementById('Output');
+            const lines = output.textContent.split('\\n').filter((line) => line !== '');
+            return [lines[0], lines[lines.length - 1], lines.length,
+                    output.scrollTop + output.clientHeight >= output.scrollHeight - 2];""")
+        self.assertGreaterEqual(count, 100_000)
+        self.assertLess(count, 110_000)
+        self.assertEqual(int(first), int(last) - count + 1)
+        self.assertTrue(following)
+        # Two ticks print one line (the jump's step also adds 1); stepping both back takes
+        # the newest line back, also from a full area.
+        self.keys(Keys.ARROW_LEFT, Keys.ARROW_LEFT)
+        newest = self.js("const t = document.getElementById('Output').textContent.trimEnd();"
+                         "return t.slice(t.lastIndexOf('\\n') + 1)")
+        self.assertEqual(int(newest), int(last) - 1)
 
     def test_run_pauses_while_the_page_is_hidden(self):
         self.set_program("ПРИ 1\nВЫВ\nВВХ 3")
