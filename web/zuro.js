@@ -368,6 +368,8 @@ function flushOutput() {
 // & in a prompt underlines the next character; && shows one &.
 function showPrompt(prompt) {
   const shown = $('Prompt');
+  if (shown.dataset.prompt === prompt) return;
+  shown.dataset.prompt = prompt;
   shown.replaceChildren();
   for (let i = 0; i < prompt.length; ++i) {
     if (prompt[i] !== '&') {

@@ -385,6 +385,18 @@ class PageTest(unittest.TestCase):
         self.assertFalse(self.shown("InputPanel"))
         self.assertEqual(self.output_lines(), ["СЧИТАЮ", "5", "КОНЕЦ", END_MESSAGE])
 
+    def test_an_ampersand_in_a_prompt_underlines_the_next_character(self):
+        cases = [("Ч&ИСЛО?", "ЧИСЛО?", ["И"]), ("A&&B", "A&B", []), ("&1 И &2", "1 И 2", ["1", "2"])]
+        for prompt, shown, underlined in cases:
+            with self.subTest(prompt=prompt):
+                self.load()
+                self.set_program(f"ВВД {prompt}")
+                self.click_command("Label7")
+                self.wait_for(lambda: self.shown("InputPanel"), what="the input request")
+                caption = self.js("const p = document.getElementById('Prompt');"
+                                  "return [p.textContent, [...p.querySelectorAll('u')].map((u) => u.textContent)]")
+                self.assertEqual(caption, [shown, underlined])
+
     def test_escape_closes_the_run_window_even_from_the_answer_field(self):
         self.set_program("ВВД ?")
         self.click_command("Label7")
