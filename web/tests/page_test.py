@@ -139,13 +139,18 @@ class PageTest(unittest.TestCase):
         return self.js("return !document.getElementById(arguments[0]).hidden", element_id)
 
     def output_lines(self):
-        text = self.js("return document.getElementById('Output').innerText")
+        # Each line ends with a break; blocks out of sight keep their text but show none.
+        text = self.js("return document.getElementById('Output').textContent")
         if text == "":
             return []
         return text.split("\n")[:-1] if text.endswith("\n") else text.split("\n")
 
     def machine(self, row):
         return self.js("return document.getElementById(arguments[0]).textContent", row)
+
+    def counter(self):
+        text = self.machine("MachineCounter")
+        return int(text.split()[1].rstrip(":")) if text else None
 
     def steps(self):
         return int(self.machine("MachineSteps").split()[-1])
@@ -425,13 +430,16 @@ class PageTest(unittest.TestCase):
         time.sleep(0.15)
         self.assertEqual(self.steps(), paused_at)
 
+        lines = self.output_lines()
         self.keys(Keys.ARROW_RIGHT)
         self.assertEqual(self.steps(), paused_at + 1)
-        lines = self.output_lines()
+        self.keys(Keys.ARROW_LEFT)
+        self.assertEqual(self.steps(), paused_at)
+        # Any four ticks of the loop print one line.
         self.keys(Keys.ARROW_RIGHT, Keys.ARROW_RIGHT, Keys.ARROW_RIGHT, Keys.ARROW_RIGHT)
-        self.assertEqual(self.steps(), paused_at + 5)
+        self.assertEqual(self.steps(), paused_at + 4)
         self.wait_for(lambda: len(self.output_lines()) == len(lines) + 1, what="one more line")
-        for _ in range(5):
+        for _ in range(4):
             self.keys(Keys.ARROW_LEFT)
         self.assertEqual(self.steps(), paused_at)
         self.wait_for(lambda: self.output_lines() == lines, what="the line taken back")
@@ -533,9 +541,8 @@ class PageTest(unittest.TestCase):
         self.assertEqual(printed[1], "КОРОТКО")
         # The last line performed is the last displayed line.
         self.keys(Keys.F2)
-        self.wait_for(lambda: self.shown("MachineView"), what="the machine view")
-        counter = self.machine("MachineCounter").split()[1].rstrip(":")
-        self.assertEqual(int(counter), shown_lines)
+        self.wait_for(lambda: self.counter() == shown_lines, seconds=2,
+                      what="the counter on the last displayed line")
 
     def test_every_kind_of_wrap_gives_the_lines_the_text_area_shows(self):
         cases = {
@@ -553,9 +560,9 @@ class PageTest(unittest.TestCase):
                 self.click_command("Label7")
                 self.keys(Keys.F2, *(["+"] * 5))
                 self.wait_for(lambda: END_MESSAGE in self.output_lines(), what="the end")
-                self.wait_for(lambda: self.machine("MachineCounter"), what="the machine view")
-                counter = self.machine("MachineCounter").split()[1].rstrip(":")
-                self.assertEqual(int(counter), shown)
+                # The machine view follows within a frame or two.
+                self.wait_for(lambda: self.counter() == shown, seconds=2,
+                              what="the counter on the last displayed line")
 
     def test_the_page_in_one_file_opens_from_file_and_runs(self):
         self.load((BUILD / "zuro.html").as_uri())
