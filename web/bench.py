@@ -173,6 +173,11 @@ def main():
             time_to_ready(driver, url, options.loads)
             long_run_start(driver, url)
             paces(driver, url)
+        finally:
+            driver.quit()
+        # A browser of its own, so that what the runs before left behind does not count.
+        driver = browser.start_chromium(downloads)
+        try:
             memory(driver, url, options.print_seconds)
         finally:
             driver.quit()
