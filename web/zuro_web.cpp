@@ -195,11 +195,13 @@ std::string jsonText(std::string_view cp1251) {
     return jsonUtf8(zuro::cp1251ToUtf8(cp1251));
 }
 
+// The editor's lines as the page sends them: UTF-8, "\n" between them.
 std::vector<std::string> splitLines(std::string_view utf8, int count) {
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(count));
     std::size_t start = 0;
     for (int i = 0; i < count; ++i) {
+        start = std::min(start, utf8.size()); // fewer lines than counted read as empty ones
         const std::size_t end = std::min(utf8.find('\n', start), utf8.size());
         lines.push_back(zuro::utf8ToCp1251(utf8.substr(start, end - start)));
         start = end + 1;
