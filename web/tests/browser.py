@@ -42,8 +42,7 @@ def start_chromium(download_folder, width=1280, height=900):
     for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
                  "--disable-background-networking", "--disable-component-update",
                  "--disable-sync", f"--user-data-dir={profile}",
-                 f"--window-size={width},{height}", "--force-device-scale-factor=1",
-                 "--hide-scrollbars=false"):
+                 f"--window-size={width},{height}", "--force-device-scale-factor=1"):
         options.add_argument(flag)
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
