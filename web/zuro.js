@@ -110,7 +110,9 @@ function setProgramText(text) {
   keepProgram();
 }
 
-program.addEventListener('input', () => {
+program.addEventListener('input', (event) => {
+  // A composition in progress is left alone; its end sends one more input.
+  if (event.isComposing) return;
   const allowed = inCodePage(program.value);
   if (allowed !== program.value) {
     const caret = program.selectionStart;
