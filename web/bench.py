@@ -1,0 +1,187 @@
+"""Figures of the page, measured in one run in headless Chromium (nothing here passes or
+fails): its size gzipped, the time until it is ready on 127.0.0.1, the pace at each rung of
+the ladder, and the memory over a printing run at the fastest pace.
+
+    web/build.sh && /usr/bin/python3 web/bench.py [--loads N] [--print-seconds S]
+"""
+
+import argparse
+import gzip
+import os
+import pathlib
+import statistics
+import sys
+import tempfile
+import time
+
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "tests"))
+import browser  # noqa: E402
+
+ROOT = pathlib.Path(__file__).resolve().parents[1]
+BUILD = pathlib.Path(os.environ.get("ZURO_WEB_BUILD", ROOT / "build" / "web"))
+SITE = BUILD / "site"
+LOADED_AT_START = ["index.html", "zuro.css", "zuro.js", "zuro-core.js", "zuro-core.wasm", "zuro.svg"]
+LADDER = [1, 2, 4, 8, 16, 32, 64, 125, 250, 500, 1000, "МАКС"]
+STANDARD_RUNG = LADDER.index(64)
+
+
+def gzipped(path):
+    return len(gzip.compress(path.read_bytes(), compresslevel=9))
+
+
+def sizes():
+    print("Page size (gzip -9):")
+    total = 0
+    for name in LOADED_AT_START:
+        size = gzipped(SITE / name)
+        total += size
+        print(f"  {name:16} {(SITE / name).stat().st_size / 1024:7.1f} KB  -> {size / 1024:6.1f} KB")
+    print(f"  {'loaded at start':16} {'':10} -> {total / 1024:6.1f} KB")
+    texts = sum(gzipped(SITE / name) for name in ("1.TXT", "2.TXT"))
+    print(f"  {'with both texts':16} {'':10} -> {(total + texts) / 1024:6.1f} KB")
+    print(f"  {'zuro.html':16} {(BUILD / 'zuro.html').stat().st_size / 1024:7.1f} KB  -> "
+          f"{gzipped(BUILD / 'zuro.html') / 1024:6.1f} KB  (the page in one file)")
+
+
+def ready_after_load(driver, url):
+    driver.get(url)
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        ready = driver.execute_script(
+            "const mark = performance.getEntriesByName('zuro-ready')[0]; return mark && mark.startTime")
+        if ready:
+            return ready
+        time.sleep(0.005)
+    raise RuntimeError("the page did not become ready")
+
+
+def time_to_ready(driver, url, loads):
+    ready_after_load(driver, url)  # the first load fills the cache
+    times = [ready_after_load(driver, f"{url}?load={i}") for i in range(loads)]
+    print(f"Time from navigation to ready on 127.0.0.1, {loads} loads: median {statistics.median(times):.0f} ms,"
+          f" fastest {min(times):.0f} ms, slowest {max(times):.0f} ms")
+
+
+def start_run(driver, url, program):
+    driver.get(url)
+    driver.execute_script("""
+        const area = document.getElementById('Memo1');
+        area.value = arguments[0]; area.dispatchEvent(new Event('input'));""", program)
+    while driver.execute_script("return document.documentElement.dataset.ready") != "true":
+        time.sleep(0.01)
+    label = driver.find_element("id", "Label7")
+    ActionChains(driver).move_to_element(label).click().perform()
+    ActionChains(driver).send_keys(Keys.F2).perform()
+
+
+def steps_over(driver, seconds):
+    """Steps a second over the given time, read off the machine view."""
+    return driver.execute_async_script("""
+        const [seconds, done] = arguments;
+        const steps = () => Number(document.getElementById('MachineSteps').textContent.split(' ').pop());
+        const first = [performance.now(), steps()];
+        setTimeout(() => {
+            const last = [performance.now(), steps()];
+            done((last[1] - first[1]) * 1000 / (last[0] - first[0]));
+        }, seconds * 1000);""", seconds)
+
+
+def paces(driver, url):
+    print("Pace at each rung (steps a second, a loop of two lines):")
+    start_run(driver, url, "ПРИ 1\nВВХ 1")
+    keys = ActionChains(driver)
+    for _ in range(STANDARD_RUNG):
+        keys.send_keys("-")
+    keys.perform()
+    for rung, asked in enumerate(LADDER):
+        if rung > 0:
+            ActionChains(driver).send_keys("+").perform()
+        seconds = 4 if isinstance(asked, int) and asked < 16 else 2
+        time.sleep(0.3)  # the schedule settles after the change
+        measured = steps_over(driver, seconds)
+        if isinstance(asked, int):
+            print(f"  {asked:>5}: {measured:12.1f}  ({(measured / asked - 1) * 100:+.1f} %)")
+        else:
+            print(f"  {asked:>5}: {measured:12.0f}")
+
+
+def long_run_start(driver, url):
+    """The run start of a full store: every line measured as the editor wraps it, then
+    loaded; one line in ten is too long for the text area."""
+    driver.get(url)
+    while driver.execute_script("return document.documentElement.dataset.ready") != "true":
+        time.sleep(0.01)
+    milliseconds = driver.execute_script("""
+        const area = document.getElementById('Memo1');
+        const long = 'ПСТ ' + 'СЛОВО '.repeat(20);
+        area.value = Array.from({length: 32000}, (_, i) => i % 10 ? `ПРИ ${i}` : long).join('\\n');
+        area.dispatchEvent(new Event('input'));
+        const began = performance.now();
+        document.getElementById('Label7').dispatchEvent(new MouseEvent('click', {bubbles: true, detail: 1}));
+        return performance.now() - began;""")
+    print(f"Run start of 32 000 lines, 3200 of them wrapped: {milliseconds:.0f} ms")
+
+
+def renderer_kilobytes(profile_marker):
+    """The renderers' own memory (RssAnon): not the shared libraries and fonts they map."""
+    total = 0
+    for pid in os.listdir("/proc"):
+        if not pid.isdigit():
+            continue
+        try:
+            command = pathlib.Path(f"/proc/{pid}/cmdline").read_bytes()
+            if b"--type=renderer" not in command or profile_marker not in command:
+                continue
+            for line in pathlib.Path(f"/proc/{pid}/status").read_text().splitlines():
+                if line.startswith("RssAnon:"):
+                    total += int(line.split()[1])
+        except OSError:
+            continue
+    return total
+
+
+def memory(driver, url, seconds):
+    print(f"Memory over a printing run at the fastest pace ({seconds:.0f} s):")
+    start_run(driver, url, "ПРИ 1\nВЫВ\nВВХ 2")
+    ActionChains(driver).send_keys(*(["+"] * len(LADDER))).perform()
+    driver.execute_cdp_cmd("Performance.enable", {})
+    marker = driver.capabilities["chrome"]["userDataDir"].encode()
+    print(f"  {'s':>5} {'steps':>12} {'JS heap MB':>11} {'DOM nodes':>10} {'renderer anon MB':>16}")
+    began = time.monotonic()
+    for sample in range(11):
+        target = began + seconds * sample / 10
+        time.sleep(max(0.0, target - time.monotonic()))
+        metrics = {m["name"]: m["value"] for m in driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]}
+        steps = driver.execute_script("return document.getElementById('MachineSteps').textContent.split(' ').pop()")
+        print(f"  {time.monotonic() - began:5.0f} {steps:>12} {metrics['JSHeapUsedSize'] / 2**20:11.1f}"
+              f" {metrics['Nodes']:10.0f} {renderer_kilobytes(marker) / 1024:16.1f}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--loads", type=int, default=20)
+    parser.add_argument("--print-seconds", type=float, default=600)
+    options = parser.parse_args()
+    sizes()
+    downloads = tempfile.mkdtemp(prefix="zuro-bench-")
+    with browser.serving(str(SITE)) as url:
+        driver = browser.start_chromium(downloads)
+        try:
+            time_to_ready(driver, url, options.loads)
+            long_run_start(driver, url)
+            paces(driver, url)
+        finally:
+            driver.quit()
+        # A browser of its own, so that what the runs before left behind does not count.
+        driver = browser.start_chromium(downloads)
+        try:
+            memory(driver, url, options.print_seconds)
+        finally:
+            driver.quit()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds the page and tests it: the core under node against build/zuro-run (build that
+# first), then the page in headless Chromium.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+web/build.sh
+node --test web/tests/
+/usr/bin/python3 web/tests/page_test.py

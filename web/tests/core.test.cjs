@@ -1,0 +1,188 @@
+// The page's core against zuro-run: every example program, and a few that fail, give the
+// same output area, end message included, and the same prompts and failure messages.
+//   node --test web/tests/   (ZURO_WEB_BUILD: the page's build, ZURO_RUN: zuro-run)
+
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const { execFileSync, spawnSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+
+const root = path.resolve(__dirname, '../..');
+const site = path.resolve(process.env.ZURO_WEB_BUILD ?? path.join(root, 'build/web'), 'site');
+const zuroRun = process.env.ZURO_RUN ?? path.join(root, 'build/zuro-run');
+const examples = path.join(root, 'examples');
+const SEED = 2024;
+
+async function loadCore() {
+  const create = require(path.join(site, 'zuro-core.js'));
+  // Node 20 cannot fetch the module's .wasm itself.
+  return create({ wasmBinary: fs.readFileSync(path.join(site, 'zuro-core.wasm')) });
+}
+
+const cp1251 = new TextDecoder('windows-1251');
+const encoder = (() => {
+  const table = new Map();
+  for (let byte = 0; byte < 256; ++byte) table.set(cp1251.decode(Uint8Array.of(byte)), byte);
+  return (text) => Uint8Array.from([...text], (c) => table.get(c));
+})();
+
+const KEY = { pause: 2, stepForward: 3 };
+
+function calls(core) {
+  return (name, returns = null, types = [], args = []) => core.ccall(name, returns, types, args);
+}
+
+// Opens the run window on the lines and pauses it, so that each tick is the learner's.
+function openPaused(call, lines) {
+  call('zuro_open', null, ['string', 'number'], [lines.join('\n'), lines.length]);
+  call('zuro_press', 'number', ['number'], [KEY.pause]);
+}
+
+// Runs a program file as a learner steps through it in the page, one tick at a time,
+// answering each input request with the next answer and closing each error box; returns
+// the output area and what zuro-run writes to standard error for the same run. The
+// failures here come from lines that leave the counter on themselves, so the counter names
+// the failing line.
+function runInCore(core, file, answers) {
+  const call = calls(core);
+  core.FS.writeFile(call('zuro_program_file_path', 'string'), fs.readFileSync(file));
+  const { text, failure } = JSON.parse(call('zuro_read_program_file', 'string'));
+  assert.equal(failure, undefined);
+  const lines = text.split('\n');
+  if (lines[lines.length - 1] === '') lines.pop();
+  call('zuro_set_seed', null, ['number'], [SEED]);
+  openPaused(call, lines);
+  let area = [];
+  const messages = [];
+  const name = path.basename(file);
+  const take = () => {
+    const view = JSON.parse(call('zuro_view', 'string'));
+    if (view.rewritten) area = [];
+    area.push(...view.appended);
+    area.splice(0, view.dropped);
+    if (view.failure) {
+      const { counter } = JSON.parse(call('zuro_machine', 'string'));
+      messages.push(`${name}:${counter}: ${view.failure}`);
+      call('zuro_failure_closed');
+    }
+    return view;
+  };
+  let view = take();
+  const pending = [...answers];
+  for (let ticks = 0; ticks < 1_000_000; ++ticks) {
+    if (view.inputVisible && !view.ticksDue) {
+      messages.push(view.prompt);
+      if (pending.length === 0) break;
+      call('zuro_answer', null, ['string'], [pending.shift()]);
+    } else if (view.ticksDue) {
+      call('zuro_press', 'number', ['number'], [KEY.stepForward]);
+    } else {
+      break;
+    }
+    view = take();
+  }
+  call('zuro_closed');
+  return { area, messages };
+}
+
+function runInZuroRun(file, answers) {
+  const input = answers.length ? `${answers.join('\n')}\n` : '';
+  const result = spawnSync(zuroRun, ['--seed', String(SEED), '--final', path.basename(file)], {
+    cwd: path.dirname(file), input, encoding: 'utf8',
+  });
+  const lines = (text) => text.split('\n').filter((line, i, all) => i < all.length - 1 || line !== '');
+  return { area: lines(result.stdout), messages: lines(result.stderr) };
+}
+
+function answersOf(file) {
+  const input = file.replace(/\.ZUR$/, '.input');
+  return fs.existsSync(input) ? fs.readFileSync(input, 'utf8').split('\n').filter((a, i, all) => i < all.length - 1 || a !== '') : [];
+}
+
+// Programs that fail: a step, an answer, a cell number, a jump out and back.
+const failing = {
+  'division.ZUR': { text: 'ЗАГ 7\nДЕЛ 0\nВЫВ\nПСТ ДАЛЬШЕ', answers: [] },
+  'answers.ZUR': { text: 'ВВД ЧИСЛО?\nВЫВ\nВВД ЕЩЁ?\nВЫВ', answers: ['семь', '$1F', '12x', '-5'] },
+  'cells.ZUR': { text: 'ЗАГ 5\nПЕР 40000\nЗАГ №99999\nВЫВ\nПЕР 0\nВЫВ', answers: [] },
+  'overflow.ZUR': { text: 'ЗАГ 99999999999\nПРИ 2147483647\nПРИ 1\nВЫВ\nОЧС\nВЫВ', answers: [] },
+};
+
+test('every example program gives the output, prompts and messages zuro-run gives', async () => {
+  const core = await loadCore();
+  const programs = fs.readdirSync(examples).filter((name) => name.endsWith('.ZUR')).sort();
+  assert.ok(programs.length >= 5, `examples found: ${programs}`);
+  for (const name of programs) {
+    const file = path.join(examples, name);
+    const expected = runInZuroRun(file, answersOf(file));
+    const actual = runInCore(core, file, answersOf(file));
+    assert.deepEqual(actual, expected, name);
+    assert.equal(actual.area.at(-1), 'ДЛЯ ПРОДОЛЖЕНИЯ ШЁЛКНИ ТУТ', name);
+  }
+});
+
+test('failing steps and rejected answers are reported as zuro-run reports them', async () => {
+  const core = await loadCore();
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zuro-core-'));
+  try {
+    for (const [name, { text, answers }] of Object.entries(failing)) {
+      const file = path.join(folder, name);
+      fs.writeFileSync(file, encoder(text.replaceAll('\n', '\r\n')));
+      const expected = runInZuroRun(file, answers);
+      assert.ok(expected.messages.some((line) => line.startsWith(`${name}:`)), `${name} fails in zuro-run`);
+      assert.deepEqual(runInCore(core, file, answers), expected, name);
+    }
+  } finally {
+    fs.rmSync(folder, { recursive: true });
+  }
+});
+
+test('a program file is written as the desktop writes it: Windows-1251, CR LF, nothing added', async () => {
+  const core = await loadCore();
+  const call = calls(core);
+  const cases = [
+    ['', []],
+    ['ЗАГ 2\nВЫВ', [0xc7, 0xc0, 0xc3, 0x20, 0x32, 0x0d, 0x0a, 0xc2, 0xdb, 0xc2]],
+    ['ПСТ №ё\n', [0xcf, 0xd1, 0xd2, 0x20, 0xb9, 0xb8, 0x0d, 0x0a]],
+    ['\n\n', [0x0d, 0x0a, 0x0d, 0x0a]],
+    ['ПСТ 😀', [0xcf, 0xd1, 0xd2, 0x20, 0x3f]],
+  ];
+  for (const [text, bytes] of cases) {
+    assert.equal(call('zuro_write_program_file', 'string', ['string'], [text]), '');
+    assert.deepEqual([...core.FS.readFile(call('zuro_program_file_path', 'string'))], bytes, JSON.stringify(text));
+  }
+});
+
+test('a program file is read as the desktop reads it: every break one, a NUL ends the text', async () => {
+  const core = await loadCore();
+  const call = calls(core);
+  const cases = [
+    [[0xc2, 0xdb, 0xc2, 0x0a, 0x0d, 0x41, 0x0d, 0x0a, 0x42, 0x0d], 'ВЫВ\n\nA\nB\n'],
+    [[0x41, 0x00, 0x42], 'A'],
+    [[0x98, 0xff], '\u0098я'],
+  ];
+  for (const [bytes, text] of cases) {
+    core.FS.writeFile(call('zuro_program_file_path', 'string'), Uint8Array.from(bytes));
+    assert.deepEqual(JSON.parse(call('zuro_read_program_file', 'string')), { text }, JSON.stringify(bytes));
+  }
+});
+
+test('the output area keeps the last 100 000 lines of a long run', async () => {
+  const call = calls(await loadCore());
+  openPaused(call, ['ПРИ 1', 'ВЫВ', 'ВВХ 3']);
+  let area = [];
+  for (let i = 0; i < 3 * 115_000; ++i) {
+    call('zuro_press', 'number', ['number'], [KEY.stepForward]);
+    if (i % 5000 === 0 || i === 3 * 115_000 - 1) {
+      const view = JSON.parse(call('zuro_view', 'string'));
+      if (view.rewritten) area = [];
+      area.push(...view.appended);
+      area.splice(0, view.dropped);
+    }
+  }
+  assert.ok(area.length >= 100_000 && area.length < 110_000, `${area.length} lines kept`);
+  assert.equal(area.at(-1), '115000');
+  assert.equal(Number(area[0]), 115_000 - area.length + 1);
+  call('zuro_closed');
+});

@@ -1,0 +1,356 @@
+// The page's way into the interpreter: a few C functions the page's module calls. The run
+// window's behaviour is the learner session the desktop's run window has; the page only
+// shows what it says. Texts cross as UTF-8; inside, the core keeps Windows-1251 bytes as on
+// the desktop. Failures never cross as exceptions: they reach the page as the error box's
+// text.
+
+#include "cp1251.h"
+#include "error.h"
+#include "learner_session.h"
+#include "machine.h"
+#include "program_file.h"
+
+#include <emscripten/emscripten.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The output area keeps the last kKeptLines lines; once kDroppedAtOnce more have come the
+// oldest that many go together, as the desktop's area drops them.
+constexpr std::size_t kKeptLines = 100'000;
+constexpr std::size_t kDroppedAtOnce = 10'000;
+// The machine view's lists show at most this many rows, as on the desktop.
+constexpr std::size_t kListRows = 1000;
+
+// The run window as the page shows it. The output lines and the input panel live here, and
+// what the session asks of the window waits here; the page reads it all after each call
+// and mirrors it in its elements.
+class PageView final : public zuro::LearnerView {
+public:
+    void appendLine(std::string_view line) override {
+        lines_.emplace_back(line);
+        ++appended_;
+        if (lines_.size() >= kKeptLines + kDroppedAtOnce) {
+            const std::size_t dropped = lines_.size() - kKeptLines;
+            lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(dropped));
+            rewritten_ = rewritten_ || appended_ > lines_.size();
+            dropped_ += dropped;
+        }
+    }
+    void clearOutput() override {
+        lines_.clear();
+        outputRewritten();
+    }
+    void showInput(std::string_view prompt) override {
+        prompt_ = prompt;
+        inputVisible_ = true;
+    }
+    void hideInput() override { inputVisible_ = false; }
+    std::string entryText() const override { return entry_; }
+    void setEntryText(std::string_view text) override { entry_ = text; }
+    std::vector<std::string> outputLines() const override { return {lines_.begin(), lines_.end()}; }
+    void removeLastLine() override {
+        if (lines_.empty())
+            return;
+        lines_.pop_back();
+        outputRewritten();
+    }
+    void restoreOutput(std::vector<std::string> lines) override {
+        lines_.assign(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
+        outputRewritten();
+    }
+    std::string inputPrompt() const override { return prompt_; }
+
+    int64_t nowNanoseconds() const override {
+        return static_cast<int64_t>(emscripten_get_now() * 1e6);
+    }
+    void runClock(bool running) override { clockRunning_ = running; }
+    void showNote(std::string_view text) override { note_ = text; }
+    void reportFailure(const std::exception& failure) override {
+        const auto* zuroFailure = dynamic_cast<const zuro::ZuroError*>(&failure);
+        failure_ = zuro::errorBoxText(zuroFailure ? zuroFailure->message() : failure.what());
+    }
+    void runChanged(bool atOnce) override { changedAtOnce_ = changedAtOnce_ || atOnce; }
+    void closeWindow() override { closeAsked_ = true; }
+
+    bool inputVisible() const { return inputVisible_; }
+    bool clockRunning() const { return clockRunning_; }
+    const std::string& note() const { return note_; }
+
+    // What waits for the page: a failure to box, a close, a machine view to follow at once.
+    std::string takeFailure() { return std::exchange(failure_, {}); }
+    bool takeCloseAsked() { return std::exchange(closeAsked_, false); }
+    bool takeChangedAtOnce() { return std::exchange(changedAtOnce_, false); }
+
+    // What changed in the output area since the last call: either the whole area anew, or
+    // the oldest lines dropped and the newest appended.
+    struct OutputChange {
+        bool rewritten;
+        std::size_t dropped;
+        std::vector<std::string_view> appended;
+    };
+    OutputChange takeOutputChange() {
+        OutputChange change{rewritten_, rewritten_ ? 0 : dropped_, {}};
+        const std::size_t fresh = rewritten_ ? lines_.size() : appended_;
+        for (std::size_t i = lines_.size() - fresh; i < lines_.size(); ++i)
+            change.appended.push_back(lines_[i]);
+        rewritten_ = false;
+        dropped_ = 0;
+        appended_ = 0;
+        return change;
+    }
+
+private:
+    void outputRewritten() {
+        rewritten_ = true;
+        appended_ = 0;
+        dropped_ = 0;
+    }
+
+    std::deque<std::string> lines_;
+    bool rewritten_ = true; // the area shows "Memo1" until the first run clears it
+    std::size_t dropped_ = 0;
+    std::size_t appended_ = 0;
+    bool inputVisible_ = false;
+    std::string prompt_ = std::string(zuro::Cp1251Literal(U"ВВЕДИТЕ").view());
+    std::string entry_;
+    bool clockRunning_ = false;
+    std::string note_;
+    std::string failure_;
+    bool closeAsked_ = false;
+    bool changedAtOnce_ = false;
+};
+
+// The page's machine, its run window and the learner session between them; they live as
+// long as the page.
+struct Page {
+    Page() { view.appendLine("Memo1"); }
+
+    zuro::Machine machine;
+    PageView view;
+    std::optional<uint32_t> fixedSeed;
+    zuro::LearnerSession session{machine, view,
+                                 [this] { return fixedSeed ? *fixedSeed : zuro::clockSeed(); }};
+};
+
+Page& page() {
+    static Page* instance = new Page;
+    return *instance;
+}
+
+// The text a call hands back; valid until the next call that returns one.
+const char* handBack(std::string text) {
+    static std::string held;
+    held = std::move(text);
+    return held.c_str();
+}
+
+// A JSON string of UTF-8 text.
+void appendJsonUtf8(std::string& json, std::string_view utf8) {
+    json += '"';
+    for (const char byte : utf8) {
+        const auto code = static_cast<unsigned char>(byte);
+        if (byte == '"' || byte == '\\') {
+            json += '\\';
+            json += byte;
+        } else if (code < 0x20) {
+            static const char hex[] = "0123456789abcdef";
+            json += "\\u00";
+            json += hex[code >> 4];
+            json += hex[code & 15];
+        } else {
+            json += byte;
+        }
+    }
+    json += '"';
+}
+
+void appendField(std::string& json, std::string_view name, const std::string& value) {
+    json += json.size() > 1 ? ",\"" : "\"";
+    json += name;
+    json += "\":";
+    json += value;
+}
+
+std::string jsonBool(bool value) {
+    return value ? "true" : "false";
+}
+
+std::string jsonUtf8(std::string_view utf8) {
+    std::string json;
+    appendJsonUtf8(json, utf8);
+    return json;
+}
+
+// A JSON string of Windows-1251 bytes.
+std::string jsonText(std::string_view cp1251) {
+    return jsonUtf8(zuro::cp1251ToUtf8(cp1251));
+}
+
+// The editor's lines as the page sends them: UTF-8, "\n" between them.
+std::vector<std::string> splitLines(std::string_view utf8, int count) {
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(count));
+    std::size_t start = 0;
+    for (int i = 0; i < count; ++i) {
+        start = std::min(start, utf8.size()); // fewer lines than counted read as empty ones
+        const std::size_t end = std::min(utf8.find('\n', start), utf8.size());
+        lines.push_back(zuro::utf8ToCp1251(utf8.substr(start, end - start)));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string failureOnly(std::string failure) {
+    std::string json = "{";
+    appendField(json, "failure", jsonUtf8(failure));
+    return json + "}";
+}
+
+constexpr const char* kProgramFile = "/program";
+
+} // namespace
+
+extern "C" {
+
+// "РАЗ" draws from this seed at every run start instead of the clock's, so that a run can
+// be repeated.
+EMSCRIPTEN_KEEPALIVE void zuro_set_seed(uint32_t seed) {
+    page().fixedSeed = seed;
+}
+
+// The run window opened on the editor's displayed lines (UTF-8, "\n" between them, `count`
+// lines): a new run.
+EMSCRIPTEN_KEEPALIVE void zuro_open(const char* lines, int count) {
+    page().session.open(splitLines(lines, count));
+}
+
+// The page's timer, while the view's clock runs.
+EMSCRIPTEN_KEEPALIVE void zuro_clock_tick() {
+    page().session.clockTick();
+}
+
+// One of the run's keys, numbered as LearnerKey; false when it is none of the run's now.
+EMSCRIPTEN_KEEPALIVE int zuro_press(int key) {
+    if (key < 0 || key > static_cast<int>(zuro::LearnerKey::Close))
+        return 0;
+    return page().session.press(static_cast<zuro::LearnerKey>(key));
+}
+
+// The click on "ДА" with the entry field's text.
+EMSCRIPTEN_KEEPALIVE void zuro_answer(const char* entry) {
+    page().view.setEntryText(zuro::utf8ToCp1251(entry));
+    page().session.answer();
+}
+
+EMSCRIPTEN_KEEPALIVE void zuro_output_clicked() {
+    page().session.outputClicked();
+}
+
+EMSCRIPTEN_KEEPALIVE void zuro_closed() {
+    page().session.closed();
+}
+
+EMSCRIPTEN_KEEPALIVE void zuro_failure_closed() {
+    page().session.failureClosed();
+}
+
+// What the run window shows now and what waits for the page, as JSON: the output's change
+// since the last call, the input panel, the clock, the corner note, the pace, a failure to
+// box, a close, and whether the machine view follows at once.
+EMSCRIPTEN_KEEPALIVE const char* zuro_view() {
+    PageView& view = page().view;
+    const zuro::LearnerSession& session = page().session;
+    std::string json = "{";
+    const PageView::OutputChange change = view.takeOutputChange();
+    appendField(json, "rewritten", jsonBool(change.rewritten));
+    appendField(json, "dropped", std::to_string(change.dropped));
+    std::string appended = "[";
+    for (const std::string_view line : change.appended) {
+        if (appended.size() > 1)
+            appended += ',';
+        appended += jsonText(line);
+    }
+    appendField(json, "appended", appended + "]");
+    appendField(json, "inputVisible", jsonBool(view.inputVisible()));
+    appendField(json, "prompt", jsonText(view.inputPrompt()));
+    appendField(json, "entry", jsonText(view.entryText()));
+    appendField(json, "clock", jsonBool(view.clockRunning()));
+    appendField(json, "note", jsonUtf8(view.note()));
+    appendField(json, "pace", jsonUtf8(zuro::paceCaption(session.pace())));
+    appendField(json, "paused", jsonBool(session.paused()));
+    appendField(json, "ticksDue", jsonBool(zuro::ticksDue(session.state())));
+    appendField(json, "failure", jsonUtf8(view.takeFailure()));
+    appendField(json, "closeAsked", jsonBool(view.takeCloseAsked()));
+    appendField(json, "changedAtOnce", jsonBool(view.takeChangedAtOnce()));
+    return handBack(json + "}");
+}
+
+// The machine view's contents, as JSON.
+EMSCRIPTEN_KEEPALIVE const char* zuro_machine() {
+    const zuro::RunWatch::Snapshot machine = page().session.machineSnapshot(kListRows, kListRows);
+    std::string json = "{";
+    appendField(json, "counter", std::to_string(machine.counter));
+    appendField(json, "counterLine", jsonText(machine.counterLine));
+    appendField(json, "accumulator", std::to_string(machine.accumulator));
+    appendField(json, "steps", std::to_string(machine.steps));
+    std::string cells = "[";
+    for (const auto& [cell, value] : machine.cells)
+        cells += (cells.size() > 1 ? ",[" : "[") + std::to_string(cell) + "," +
+                 std::to_string(value) + "]";
+    appendField(json, "cells", cells + "]");
+    appendField(json, "cellsWritten", std::to_string(machine.cellsWritten));
+    std::string lines = "[";
+    for (const auto& [line, visits] : machine.lines)
+        lines += (lines.size() > 1 ? ",[" : "[") + std::to_string(line) + "," +
+                 std::to_string(visits) + "]";
+    appendField(json, "lines", lines + "]");
+    appendField(json, "linesVisited", std::to_string(machine.linesVisited));
+    return handBack(json + "}");
+}
+
+// The text of the program file the page put at kProgramFile, read as the editor opens a
+// file: {"text": ...} or {"failure": ...}.
+EMSCRIPTEN_KEEPALIVE const char* zuro_read_program_file() {
+    try {
+        const std::string text = zuro::readProgramFile(kProgramFile);
+        std::string json = "{";
+        appendField(json, "text", jsonText(text));
+        return handBack(json + "}");
+    } catch (const zuro::ZuroError& error) {
+        return handBack(failureOnly(zuro::errorBoxText(error.message())));
+    }
+}
+
+// Writes the editor's text to kProgramFile as the editor saves a program file; the page
+// then hands those bytes on. Returns the failure's box text, empty when none.
+EMSCRIPTEN_KEEPALIVE const char* zuro_write_program_file(const char* text) {
+    try {
+        zuro::writeProgramFile(kProgramFile, zuro::utf8ToCp1251(text));
+        // The module's file system gives a new file no permissions under its umask; the
+        // page reads it back at once.
+        ::chmod(kProgramFile, 0644);
+        return handBack({});
+    } catch (const zuro::ZuroError& error) {
+        return handBack(zuro::errorBoxText(error.message()));
+    }
+}
+
+// The text the error box shows for a failure's message.
+EMSCRIPTEN_KEEPALIVE const char* zuro_error_box_text(const char* message) {
+    return handBack(zuro::errorBoxText(message));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* zuro_program_file_path() {
+    return kProgramFile;
+}
+
+} // extern "C"
