@@ -95,57 +95,11 @@ inline void perform(Command command, Machine& m, RunWindow& window, SubStepFunct
     }
 }
 
-// The command field's three bytes packed into one number.
-constexpr uint32_t fieldKey(unsigned char first, unsigned char second, unsigned char third) {
-    return static_cast<uint32_t>(first) << 16 | static_cast<uint32_t>(second) << 8 | third;
-}
-
-// Finding a line's command: the sixteen names hash to sixteen different slots of a small
-// table, so one slot and one comparison tell which command a field names, if any. Each
-// slot holds the key of its name and the name's position in the table of commands.
-struct NameSlot {
-    uint32_t key = 0; // no field of three bytes has key 0 and a command at the same time
-    uint8_t command = kCommandCount;
-};
-
-constexpr int kSlotBits = 6;
-constexpr uint32_t kSlotMultiplier = 88314; // found by trying: no two names share a slot
-
-constexpr uint32_t slotOf(uint32_t key) {
-    return (key * kSlotMultiplier) >> (32 - kSlotBits);
-}
-
-constexpr std::array<NameSlot, 1 << kSlotBits> kNameSlots = [] {
-    std::array<NameSlot, 1 << kSlotBits> slots{};
-    for (int i = 0; i < kCommandCount; ++i) {
-        const auto& name = kCommandNames[i].bytes;
-        const uint32_t key =
-            fieldKey(static_cast<unsigned char>(name[0]), static_cast<unsigned char>(name[1]),
-                     static_cast<unsigned char>(name[2]));
-        slots[slotOf(key)] = {key, static_cast<uint8_t>(i)};
-    }
-    return slots;
-}();
-
-constexpr bool everyNameHasItsOwnSlot() {
-    int filled = 0;
-    for (const NameSlot& slot : kNameSlots)
-        filled += slot.command != kCommandCount;
-    return filled == kCommandCount;
-}
-static_assert(everyNameHasItsOwnSlot(), "two command names share a slot: pick a new multiplier");
-
 // The table position of the command that line n's field names, or kCommandCount when it
 // names none (a comment, a short or empty line, a line outside the store).
 int commandAt(const Machine& m, int32_t n) {
-    const std::string_view field = m.KOD(n);
-    if (field.size() < 3)
-        return kCommandCount;
-    const uint32_t key =
-        fieldKey(static_cast<unsigned char>(field[0]), static_cast<unsigned char>(field[1]),
-                 static_cast<unsigned char>(field[2]));
-    const NameSlot& slot = kNameSlots[slotOf(key)];
-    return slot.key == key ? slot.command : kCommandCount;
+    const std::optional<Command> command = commandOf(m.line(n));
+    return command ? static_cast<int>(*command) : kCommandCount;
 }
 
 // Tests the commands in table order up to `count`, the command field read afresh before

@@ -5,40 +5,143 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 namespace zuro {
 
 struct Machine;
 
-// The sixteen commands in the order a step tests for them. The order is the language's
-// semantics: a command that moves the counter lets the landing line's command run in the
-// same step only if it stands later in this table.
+// What a command reads from character 5 of its line on.
+enum class Operand : uint8_t {
+    None,    // nothing: the rest of the line is never looked at
+    Integer, // a value: the integer written there, or after "№" the contents of that cell
+    Text,    // the characters to the end of the line, as they stand
+};
+
+// The commands by the Latin spelling of their names; kCommands gives each its row.
 enum class Command : uint8_t {
-    VVKh, // ВВХ  counter := counter - value
-    VNZ,  // ВНЗ  counter := counter + value
-    RAZ,  // РАЗ  AKK := random(AKK) + 1
-    PRI,  // ПРИ  AKK := AKK + value
-    MIN,  // МИН  AKK := AKK - value
-    UMN,  // УМН  AKK := AKK * value, low 32 bits
-    DEL,  // ДЕЛ  AKK := AKK / value, truncated toward zero
-    NON,  // НОН  nothing
-    PST,  // ПСТ  append the text from character 5
-    ZAG,  // ЗАГ  AKK := value
-    PER,  // ПЕР  cell value := AKK
-    OChT, // ОЧТ  AKK := 0
-    OChS, // ОЧС  clear the output area
-    VYV,  // ВЫВ  append AKK in decimal
-    VVD,  // ВВД  show the input panel with the text as prompt, wait for the answer
-    ESL,  // ЕСЛ  conditional: skip one line when value = AKK, else run the next line now
+    VVKh,
+    VNZ,
+    RAZ,
+    PRI,
+    MIN,
+    UMN,
+    DEL,
+    NON,
+    PST,
+    ZAG,
+    PER,
+    OChT,
+    OChS,
+    VYV,
+    VVD,
+    ESL
+};
+
+struct CommandInfo {
+    Command command;
+    Cp1251Literal<4> name; // Windows-1251, compared byte for byte with characters 1 to 3
+    Operand operand;
 };
 
 inline constexpr int kCommandCount = 16;
 
-// Names in Windows-1251, in the order of Command.
-inline constexpr std::array<Cp1251Literal<4>, kCommandCount> kCommandNames = {
-    U"ВВХ", U"ВНЗ", U"РАЗ", U"ПРИ", U"МИН", U"УМН", U"ДЕЛ", U"НОН",
-    U"ПСТ", U"ЗАГ", U"ПЕР", U"ОЧТ", U"ОЧС", U"ВЫВ", U"ВВД", U"ЕСЛ"};
+// The sixteen commands in the order a step tests for them. The order is the language's
+// semantics: a command that moves the counter lets the landing line's command run in the
+// same step only if it stands later in this table. "value" is the Integer operand, "text"
+// the Text operand.
+inline constexpr std::array<CommandInfo, kCommandCount> kCommands = {{
+    {Command::VVKh, U"ВВХ", Operand::Integer}, // counter := counter - value
+    {Command::VNZ, U"ВНЗ", Operand::Integer},  // counter := counter + value
+    {Command::RAZ, U"РАЗ", Operand::None},     // AKK := random(AKK) + 1
+    {Command::PRI, U"ПРИ", Operand::Integer},  // AKK := AKK + value
+    {Command::MIN, U"МИН", Operand::Integer},  // AKK := AKK - value
+    {Command::UMN, U"УМН", Operand::Integer},  // AKK := AKK * value, low 32 bits
+    {Command::DEL, U"ДЕЛ", Operand::Integer},  // AKK := AKK / value, truncated toward zero
+    {Command::NON, U"НОН", Operand::None},     // nothing
+    {Command::PST, U"ПСТ", Operand::Text},     // append text to the output area
+    {Command::ZAG, U"ЗАГ", Operand::Integer},  // AKK := value
+    {Command::PER, U"ПЕР", Operand::Integer},  // cell value := AKK
+    {Command::OChT, U"ОЧТ", Operand::None},    // AKK := 0
+    {Command::OChS, U"ОЧС", Operand::None},    // clear the output area
+    {Command::VYV, U"ВЫВ", Operand::None},     // append AKK in decimal
+    {Command::VVD, U"ВВД", Operand::Text},     // ask for AKK with text as the prompt
+    {Command::ESL, U"ЕСЛ", Operand::Integer},  // value = AKK: skip a line, else run it now
+}};
+
+constexpr bool commandsStandInTheirOrder() {
+    for (int i = 0; i < kCommandCount; ++i)
+        if (kCommands[i].command != static_cast<Command>(i))
+            return false;
+    return true;
+}
+static_assert(commandsStandInTheirOrder(), "row i of kCommands must hold Command i");
+
+constexpr const CommandInfo& infoOf(Command command) {
+    return kCommands[static_cast<int>(command)];
+}
+
+// The names alone, in table order.
+inline constexpr auto kCommandNames = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<Cp1251Literal<4>, kCommandCount>{kCommands[I].name...};
+}
+(std::make_index_sequence<kCommandCount>());
+
+namespace detail {
+
+// The command field's three bytes packed into one number.
+constexpr uint32_t fieldKey(std::string_view field) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(field[0])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(field[1])) << 8 |
+           static_cast<unsigned char>(field[2]);
+}
+
+// The sixteen names hash to sixteen different slots of a small table, so one slot and one
+// comparison tell which command a field names, if any.
+struct NameSlot {
+    uint32_t key = 0; // an empty slot's key is that of the field of three zero bytes
+    uint8_t command = kCommandCount;
+};
+
+constexpr int kSlotBits = 6;
+constexpr uint32_t kSlotMultiplier = 88314; // found by trying: no two names share a slot
+
+constexpr uint32_t slotOf(uint32_t key) {
+    return (key * kSlotMultiplier) >> (32 - kSlotBits);
+}
+
+inline constexpr std::array<NameSlot, 1 << kSlotBits> kNameSlots = [] {
+    std::array<NameSlot, 1 << kSlotBits> slots{};
+    for (int i = 0; i < kCommandCount; ++i) {
+        const uint32_t key = fieldKey(kCommands[i].name.view());
+        slots[slotOf(key)] = {key, static_cast<uint8_t>(i)};
+    }
+    return slots;
+}();
+
+constexpr bool everyNameHasItsOwnSlot() {
+    int filled = 0;
+    for (const NameSlot& slot : kNameSlots)
+        filled += slot.command != kCommandCount;
+    return filled == kCommandCount;
+}
+static_assert(everyNameHasItsOwnSlot(), "two command names share a slot: pick a new multiplier");
+
+} // namespace detail
+
+// The command that the first three characters of a line name; none for a comment, a line
+// shorter than three characters or a misspelt name.
+constexpr std::optional<Command> commandOf(std::string_view line) {
+    if (line.size() < 3)
+        return std::nullopt;
+    const uint32_t key = detail::fieldKey(line);
+    const detail::NameSlot& slot = detail::kNameSlots[detail::slotOf(key)];
+    if (slot.key != key || slot.command == kCommandCount)
+        return std::nullopt;
+    return static_cast<Command>(slot.command);
+}
 
 // The full step on the line the counter designates. Throws ZuroError; what earlier
 // commands of the step changed stays changed.
@@ -47,9 +150,10 @@ void KOMMAND(Machine& machine, RunWindow& window);
 // The sub-step of "ЕСЛ": the same without the test for "ЕСЛ".
 void KOMMANDI(Machine& machine, RunWindow& window);
 
-// The effect of one command on the line the counter designates, "ЕСЛ" running `subStep`
-// on the line after it. The step finds the command by a quick lookup and then performs
-// this; a test compares that lookup with the sixteen tests made one by one.
+// The effect of one command on the line the counter designates, its operand read afresh
+// from the line and "ЕСЛ" running `subStep` on the line after it. The step itself works
+// from each line's decoding; a test compares it with the sixteen tests made one by one
+// through this.
 using SubStep = void (*)(Machine&, RunWindow&);
 void performCommand(Command command, Machine& machine, RunWindow& window,
                     SubStep subStep = KOMMANDI);

@@ -21,6 +21,55 @@ using testing::RecordingWindow;
 
 const std::string kEnd = "ДЛЯ ПРОДОЛЖЕНИЯ ШЁЛКНИ ТУТ";
 
+// The language's commands as the manual lists them, kept apart from the interpreter's
+// table so that the two check each other.
+struct ListedCommand {
+    const char* name;
+    Operand operand;
+};
+constexpr ListedCommand kListed[] = {
+    {"ВВХ", Operand::Integer}, {"ВНЗ", Operand::Integer}, {"РАЗ", Operand::None},
+    {"ПРИ", Operand::Integer}, {"МИН", Operand::Integer}, {"УМН", Operand::Integer},
+    {"ДЕЛ", Operand::Integer}, {"НОН", Operand::None},    {"ПСТ", Operand::Text},
+    {"ЗАГ", Operand::Integer}, {"ПЕР", Operand::Integer}, {"ОЧТ", Operand::None},
+    {"ОЧС", Operand::None},    {"ВЫВ", Operand::None},    {"ВВД", Operand::Text},
+    {"ЕСЛ", Operand::Integer}};
+
+TEST(CommandTable, EachCommandReadsWhatTheManualSays) {
+    for (int i = 0; i < kCommandCount; ++i) {
+        EXPECT_EQ(kCommands[i].name.view(), cp(kListed[i].name)) << i;
+        EXPECT_EQ(kCommands[i].operand, kListed[i].operand) << kListed[i].name;
+    }
+}
+
+// Every field of three bytes, the zero bytes included, names the command it spells and
+// no other, whatever follows it.
+TEST(CommandTable, LookupAgreesWithComparingTheNamesOneByOne) {
+    std::array<std::string, kCommandCount> names;
+    std::array<bool, 256> startsAName{}; // spares the comparisons for most fields
+    for (int i = 0; i < kCommandCount; ++i) {
+        names[i] = cp(kListed[i].name);
+        startsAName[static_cast<unsigned char>(names[i][0])] = true;
+    }
+    std::string line = "...x";
+    int found = 0;
+    for (uint32_t key = 0; key < (1u << 24); ++key) {
+        line[0] = static_cast<char>(key >> 16);
+        line[1] = static_cast<char>(key >> 8);
+        line[2] = static_cast<char>(key);
+        std::optional<Command> expected;
+        for (int i = 0; i < kCommandCount && startsAName[key >> 16]; ++i)
+            if (line.compare(0, 3, names[i]) == 0)
+                expected = static_cast<Command>(i);
+        ASSERT_EQ(commandOf(line), expected) << "field " << std::hex << key;
+        found += expected.has_value();
+    }
+    EXPECT_EQ(found, kCommandCount);
+    for (const std::size_t size : {0, 1, 2})
+        EXPECT_EQ(commandOf(std::string_view("\0\0", size)), std::nullopt) << size;
+    EXPECT_EQ(commandOf(cp("ВЫ")), std::nullopt);
+}
+
 // One step on a store holding `lines` from line 1, starting at `counter` with `akk`, 17 in
 // cell 5 and the output area holding the line «old».
 struct StepCase {

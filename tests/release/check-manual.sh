@@ -73,7 +73,7 @@ probe=ЖЖ
 
 # --- Every command is described ----------------------------------------------------------
 # The command names as the interpreter knows them, in its test order.
-mapfile -t commands < <(sed -n '/kCommandNames/,/};/p' "$source/interpreter/commands.h" |
+mapfile -t commands < <(sed -n '/kCommands = /,/}};/p' "$source/interpreter/commands.h" |
     grep -o 'U"[^"]*"' | sed 's/^U"//; s/"$//')
 [ "${#commands[@]}" -eq 16 ] || fail "found ${#commands[@]} command names in commands.h, not 16"
 for name in "${commands[@]}"; do
