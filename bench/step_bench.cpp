@@ -95,7 +95,7 @@ void BM_KommandLoop(benchmark::State& state) {
     const std::vector<std::string> program = jumpBackLoop();
     NullWindow window(program);
     for (std::size_t i = 0; i < program.size(); ++i)
-        machine->PROG[i + 1] = program[i];
+        machine->PROG.write(static_cast<int32_t>(i + 1), program[i]);
     int64_t steps = 0;
     for (auto _ : state) {
         machine->lineCounter() = 2;

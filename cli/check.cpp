@@ -54,7 +54,7 @@ private:
 // writes store lines, and only up to DLINA.
 void makeFresh(Machine& machine) {
     for (int32_t i = 1; i <= std::min(machine.DLINA, kStoreLines); ++i)
-        machine.PROG[i].clear();
+        machine.PROG.write(i, {});
     machine.PAMYAT.fill(0);
     machine.DLINA = 0;
     machine.AKK = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,9 @@ inline int32_t textToInteger(std::string_view text) {
     }
     return detail::textToIntegerInFull(text);
 }
+
+// The same syntax without the error: nothing when the text breaks it.
+std::optional<int32_t> integerIn(std::string_view text);
 
 // Plain decimal, "-" for negative values.
 std::string integerToText(int32_t value);
