@@ -8,16 +8,16 @@ namespace zuro {
 
 void KOMMAND(Machine& machine, RunWindow& window) {
     if (machine.watcher)
-        step::performStep<true>(machine, window, kCommandCount);
+        step::performStep<true, true>(machine, window);
     else
-        step::performStep<false>(machine, window, kCommandCount);
+        step::performStep<false, true>(machine, window);
 }
 
 void KOMMANDI(Machine& machine, RunWindow& window) {
     if (machine.watcher)
-        step::performStep<true>(machine, window, kCommandCount - 1);
+        step::performStep<true, false>(machine, window);
     else
-        step::performStep<false>(machine, window, kCommandCount - 1);
+        step::performStep<false, false>(machine, window);
 }
 
 void performCommand(Command command, Machine& machine, RunWindow& window, SubStep subStep) {

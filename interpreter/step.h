@@ -107,8 +107,8 @@ template <typename Window, typename Value, typename SubStep>
     }
 }
 
-// The step on the line the counter designates, making the first `tests` tests of the
-// table: all sixteen for KOMMAND, all but "ЕСЛ" for KOMMANDI.
+// The step on the line the counter designates: the sixteen tests of the table for KOMMAND
+// (kFull), all but the last, "ЕСЛ", for KOMMANDI.
 //
 // The tests are made in table order, the command field read afresh before each, because a
 // command that moved the counter makes the later tests look at the landing line. The tests
@@ -121,12 +121,13 @@ template <typename Window, typename Value, typename SubStep>
 // "ЕСЛ" left out; "ЕСЛ" is the last test, so nothing of the step is left to do after it
 // but the move past the sub-step's line. The watcher, when kWatched, is told of the step's
 // own line and the sub-step's, whatever they hold, and of each line whose command runs.
-template <bool kWatched, typename Window>
-[[gnu::always_inline]] inline void performStep(Machine& m, Window& window, int tests) {
+template <bool kWatched, bool kFull, typename Window>
+[[gnu::always_inline]] inline void performStep(Machine& m, Window& window) {
+    constexpr int kSubStepTests = kCommandCount - 1;
     int32_t& counter = m.lineCounter();
     int32_t line = counter;
     int next = 0; // the first test not yet made
-    bool inSubStep = false;
+    int tests = kFull ? kCommandCount : kSubStepTests;
     for (;;) {
         const DecodedLine& decoded = m.PROG.decoding(line);
         const int command = decoded.command;
@@ -146,8 +147,7 @@ template <bool kWatched, typename Window>
             static_cast<Command>(command), line, m, window,
             [&] { return valueOf(m, decoded, line); }, [&] { subStepDue = true; });
         if (subStepDue) {
-            inSubStep = true;
-            tests = kCommandCount - 1;
+            tests = kSubStepTests;
             next = 0;
             line = counter;
             continue;
@@ -157,7 +157,7 @@ template <bool kWatched, typename Window>
             break;
         line = counter;
     }
-    if (inSubStep)
+    if (kFull && tests == kSubStepTests) // the full step went on into the sub-step
         counter = wrappingAdd(counter, 1);
 }
 
