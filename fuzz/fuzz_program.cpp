@@ -434,8 +434,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 // A click on the output area closes the window, which stops the run.
                 check.event([&] { cycle.stop(); }, [&] { ref.stop(); });
                 closed = true;
-            } else {
+            } else if (action % 2 == 0) {
                 check.event([&] { cycle.tick(); }, [&] { ref.tick(); });
+            } else {
+                // The headless runs' batch loop, one tick long, so that it is checked after
+                // every tick as well.
+                check.event([&] { cycle.tickMany(1); }, [&] { ref.tick(); });
             }
         }
         if (window.output != ref.output)

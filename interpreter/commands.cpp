@@ -22,12 +22,15 @@ void KOMMANDI(Machine& machine, RunWindow& window) {
 
 void performCommand(Command command, Machine& machine, RunWindow& window, SubStep subStep) {
     const int32_t line = machine.lineCounter();
-    step::perform(
-        command, line, machine, window, [&] { return machine.ZNACH(line); },
-        [&] {
-            subStep(machine, window);
-            machine.lineCounter() = step::wrappingAdd(machine.lineCounter(), 1);
-        });
+    const auto value = [&] { return machine.ZNACH(line); };
+    const auto subStepThenOn = [&] {
+        subStep(machine, window);
+        machine.lineCounter() = step::wrappingAdd(machine.lineCounter(), 1);
+    };
+    if (machine.watcher)
+        step::perform<true>(command, line, machine, window, value, subStepThenOn);
+    else
+        step::perform<false>(command, line, machine, window, value, subStepThenOn);
 }
 
 } // namespace zuro

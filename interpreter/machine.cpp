@@ -10,11 +10,6 @@
 namespace zuro {
 
 namespace {
-void checkCell(int32_t i) {
-    if (i < 0 || i >= kCellCount)
-        throw ZuroError("Range check error");
-}
-
 // Where a line's operand is written: from character 5, or after "№" from character 6 as
 // the number of the cell that holds it.
 struct OperandText {
@@ -68,19 +63,8 @@ int32_t Machine::ZNACH(int32_t n) const {
     return operand.indirect ? cell(number) : number;
 }
 
-int32_t& Machine::cell(int32_t i) {
-    checkCell(i);
-    return PAMYAT[i];
-}
-
-int32_t Machine::cell(int32_t i) const {
-    checkCell(i);
-    return PAMYAT[i];
-}
-
-uint32_t Machine::random(uint32_t range) {
-    randomState = randomState * 134775813u + 1u;
-    return static_cast<uint32_t>((static_cast<uint64_t>(range) * randomState) >> 32);
+void Machine::rangeCheckError() {
+    throw ZuroError("Range check error");
 }
 
 } // namespace zuro

@@ -120,11 +120,27 @@ struct Machine {
     int32_t ZNACH(int32_t n) const;
 
     // Cell i; throws "Range check error" for a number outside 0..32000.
-    int32_t& cell(int32_t i);
-    int32_t cell(int32_t i) const;
+    int32_t& cell(int32_t i) {
+        checkCell(i);
+        return PAMYAT[static_cast<std::size_t>(i)];
+    }
+    int32_t cell(int32_t i) const {
+        checkCell(i);
+        return PAMYAT[static_cast<std::size_t>(i)];
+    }
 
     // One draw of "РАЗ": advances S and yields the high half of range × S.
-    uint32_t random(uint32_t range);
+    uint32_t random(uint32_t range) {
+        randomState = randomState * 134775813u + 1u;
+        return static_cast<uint32_t>((static_cast<uint64_t>(range) * randomState) >> 32);
+    }
+
+private:
+    static void checkCell(int32_t i) {
+        if (i < 0 || i >= kCellCount) [[unlikely]]
+            rangeCheckError();
+    }
+    [[noreturn]] static void rangeCheckError();
 };
 
 } // namespace zuro

@@ -34,10 +34,11 @@ inline int32_t valueOf(Machine& m, const DecodedLine& decoded, int32_t line) {
 }
 
 // The effect of `command` on `line`, the line the counter designates, written once for
-// every caller. `value()` gives the operand's value. "ЕСЛ", when the value differs from
+// every caller; the watcher, when kWatched, is told of the cell "ПЕР" writes. `value()`
+// gives the operand's value. "ЕСЛ", when the value differs from
 // AKK, moves the counter to the next line and calls `subStep()` to perform that line; the
 // move past it afterwards is the caller's.
-template <typename Window, typename Value, typename SubStep>
+template <bool kWatched, typename Window, typename Value, typename SubStep>
 [[gnu::always_inline]] inline void perform(Command command, int32_t line, Machine& m,
                                            Window& window, Value value, SubStep subStep) {
     int32_t& counter = m.lineCounter();
@@ -80,7 +81,7 @@ template <typename Window, typename Value, typename SubStep>
     case Command::PER: {
         const int32_t index = value();
         int32_t& cell = m.cell(index);
-        if (m.watcher)
+        if (kWatched)
             m.watcher->cellWriting(index, cell);
         cell = m.AKK;
         break;
@@ -104,6 +105,8 @@ template <typename Window, typename Value, typename SubStep>
             subStep();
         break;
     }
+    default:
+        __builtin_unreachable(); // no other value: spares the switch its range check
     }
 }
 
@@ -143,7 +146,7 @@ template <bool kWatched, bool kFull, typename Window>
         if (kWatched)
             m.watcher->linePerformed(line);
         bool subStepDue = false;
-        perform(
+        perform<kWatched>(
             static_cast<Command>(command), line, m, window,
             [&] { return valueOf(m, decoded, line); }, [&] { subStepDue = true; });
         if (subStepDue) {
