@@ -33,6 +33,12 @@ inline int32_t valueOf(Machine& m, const DecodedLine& decoded, int32_t line) {
     return m.ZNACH(line);
 }
 
+// The text of a text command's line. Out of line, so that the step keeps nothing of the
+// line's place in the store for it.
+[[gnu::noinline]] inline std::string_view textOf(const Machine& m, int32_t line) {
+    return m.TEKST(line, 5);
+}
+
 // The effect of `command` on `line`, the line the counter designates, written once for
 // every caller; the watcher, when kWatched, is told of the cell "ПЕР" writes. `value()`
 // gives the operand's value. "ЕСЛ", when the value differs from
@@ -73,7 +79,7 @@ template <bool kWatched, typename Window, typename Value, typename SubStep>
     case Command::NON:
         break;
     case Command::PST:
-        window.appendLine(m.TEKST(line, 5));
+        window.appendLine(textOf(m, line));
         break;
     case Command::ZAG:
         m.AKK = value();
@@ -96,7 +102,7 @@ template <bool kWatched, typename Window, typename Value, typename SubStep>
         window.appendLine(integerToText(m.AKK));
         break;
     case Command::VVD:
-        window.showInput(m.TEKST(line, 5));
+        window.showInput(textOf(m, line));
         break;
     case Command::ESL: {
         const int32_t v = value();
