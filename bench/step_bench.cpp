@@ -89,6 +89,42 @@ void BM_TickStraightProgram(benchmark::State& state) {
 }
 BENCHMARK(BM_TickStraightProgram);
 
+// Ticks in batches of 1000, as the headless runs make them; a run that ended is sent back to
+// its start with its lines as they were decoded.
+void runBatches(benchmark::State& state, const std::vector<std::string>& program) {
+    auto machine = std::make_unique<Machine>();
+    NullWindow window(program);
+    RunCycle cycle(*machine, window, [] { return 12345u; });
+    cycle.runStart(window.editor);
+    for (auto _ : state) {
+        if (!cycle.ticksDue()) {
+            machine->lineCounter() = 0;
+            cycle.restore({cycle.steps(), 0, RunState::Running, false});
+        }
+        cycle.tickMany(1000);
+    }
+    benchmark::DoNotOptimize(machine->AKK);
+    const auto steps = static_cast<int64_t>(cycle.steps());
+    state.SetItemsProcessed(steps);
+    state.counters["steps/s"] =
+        benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
+}
+
+void BM_BatchLoopJumpBack(benchmark::State& state) {
+    runBatches(state, jumpBackLoop());
+}
+BENCHMARK(BM_BatchLoopJumpBack);
+
+void BM_BatchCountedLoop(benchmark::State& state) {
+    runBatches(state, countedLoop());
+}
+BENCHMARK(BM_BatchCountedLoop);
+
+void BM_BatchStraightProgram(benchmark::State& state) {
+    runBatches(state, straightProgram(kStoreLines - 1));
+}
+BENCHMARK(BM_BatchStraightProgram);
+
 // The step alone, without the tick around it, on the jump-back loop.
 void BM_KommandLoop(benchmark::State& state) {
     auto machine = std::make_unique<Machine>();
