@@ -50,48 +50,11 @@ std::vector<std::string> straightProgram(int lines) {
     return program;
 }
 
-// Performs `state.range(0)`-free ticks until the benchmark has had enough; the counter is
-// sent back to the start whenever the program ends, so no run start is timed.
-void runTicks(benchmark::State& state, const std::vector<std::string>& program) {
-    auto machine = std::make_unique<Machine>();
-    NullWindow window(program);
-    RunCycle cycle(*machine, window, [] { return 12345u; });
-    cycle.runStart(window.editor);
-    int64_t steps = 0;
-    for (auto _ : state) {
-        if (cycle.tick() == TickResult::Ended) {
-            machine->lineCounter() = 0;
-            continue;
-        }
-        ++steps;
-    }
-    benchmark::DoNotOptimize(machine->AKK);
-    state.SetItemsProcessed(steps);
-    state.counters["steps/s"] =
-        benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
-}
-
-// «ПРИ 1», «ВВХ 1»: every step jumps back and adds in the same step.
-void BM_TickLoopJumpBack(benchmark::State& state) {
-    runTicks(state, jumpBackLoop());
-}
-BENCHMARK(BM_TickLoopJumpBack);
-
-// A counted loop closed by "ЕСЛ" and a jump in its sub-step.
-void BM_TickCountedLoop(benchmark::State& state) {
-    runTicks(state, countedLoop());
-}
-BENCHMARK(BM_TickCountedLoop);
-
-// 32000 lines performed once each, in order.
-void BM_TickStraightProgram(benchmark::State& state) {
-    runTicks(state, straightProgram(kStoreLines - 1));
-}
-BENCHMARK(BM_TickStraightProgram);
-
-// Ticks in batches of 1000, as the headless runs make them; a run that ended is sent back to
-// its start with its lines as they were decoded.
-void runBatches(benchmark::State& state, const std::vector<std::string>& program) {
+// Ticks until the benchmark has had enough, `batch` at a time as the headless runs make
+// them, or one tick() a call, as the window's timer makes them, for a batch of 0. A run that
+// ended is sent back to its start with its lines as they were decoded, so no run start is
+// timed.
+void runTicks(benchmark::State& state, const std::vector<std::string>& program, uint64_t batch) {
     auto machine = std::make_unique<Machine>();
     NullWindow window(program);
     RunCycle cycle(*machine, window, [] { return 12345u; });
@@ -101,7 +64,10 @@ void runBatches(benchmark::State& state, const std::vector<std::string>& program
             machine->lineCounter() = 0;
             cycle.restore({cycle.steps(), 0, RunState::Running, false});
         }
-        cycle.tickMany(1000);
+        if (batch == 0)
+            cycle.tick();
+        else
+            cycle.tickMany(batch);
     }
     benchmark::DoNotOptimize(machine->AKK);
     const auto steps = static_cast<int64_t>(cycle.steps());
@@ -110,18 +76,39 @@ void runBatches(benchmark::State& state, const std::vector<std::string>& program
         benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
 }
 
+constexpr uint64_t kOneTickACall = 0;
+constexpr uint64_t kBatch = 1000;
+
+// «ПРИ 1», «ВВХ 1»: every step jumps back and adds in the same step.
+void BM_TickLoopJumpBack(benchmark::State& state) {
+    runTicks(state, jumpBackLoop(), kOneTickACall);
+}
+BENCHMARK(BM_TickLoopJumpBack);
+
+// A counted loop closed by "ЕСЛ" and a jump in its sub-step.
+void BM_TickCountedLoop(benchmark::State& state) {
+    runTicks(state, countedLoop(), kOneTickACall);
+}
+BENCHMARK(BM_TickCountedLoop);
+
+// 32000 lines performed once each, in order.
+void BM_TickStraightProgram(benchmark::State& state) {
+    runTicks(state, straightProgram(kStoreLines - 1), kOneTickACall);
+}
+BENCHMARK(BM_TickStraightProgram);
+
 void BM_BatchLoopJumpBack(benchmark::State& state) {
-    runBatches(state, jumpBackLoop());
+    runTicks(state, jumpBackLoop(), kBatch);
 }
 BENCHMARK(BM_BatchLoopJumpBack);
 
 void BM_BatchCountedLoop(benchmark::State& state) {
-    runBatches(state, countedLoop());
+    runTicks(state, countedLoop(), kBatch);
 }
 BENCHMARK(BM_BatchCountedLoop);
 
 void BM_BatchStraightProgram(benchmark::State& state) {
-    runBatches(state, straightProgram(kStoreLines - 1));
+    runTicks(state, straightProgram(kStoreLines - 1), kBatch);
 }
 BENCHMARK(BM_BatchStraightProgram);
 
