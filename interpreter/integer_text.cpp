@@ -25,7 +25,7 @@ int hexDigit(char c) {
 
 } // namespace
 
-std::optional<int32_t> integerIn(std::string_view text) {
+std::optional<int32_t> detail::integerInFull(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ')
         ++i;
@@ -69,7 +69,7 @@ std::optional<int32_t> integerIn(std::string_view text) {
 }
 
 int32_t detail::textToIntegerInFull(std::string_view text) {
-    if (const std::optional<int32_t> value = integerIn(text))
+    if (const std::optional<int32_t> value = integerInFull(text))
         return *value;
     notAnInteger(text);
 }

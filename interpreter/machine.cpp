@@ -17,7 +17,7 @@ struct OperandText {
     std::string_view text;
 };
 
-OperandText operandText(std::string_view line) {
+inline OperandText operandText(std::string_view line) {
     if (line.size() < 5)
         return {};
     if (line[4] == kIndirectMark)
