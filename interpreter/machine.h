@@ -71,12 +71,14 @@ public:
     }
 
     // Line n as the step reads it, undecoded (command kUndecoded) when it has not been read
-    // since its last write; a number outside 1..32000 names no command.
+    // since its last write; a number outside 1..32000 names no command. Slot 0, always
+    // empty, decodes as naming none, which spares the step a comparison.
     const DecodedLine& decoding(int32_t n) const {
-        return isStoreLine(n) ? decoded_[static_cast<std::size_t>(n)] : kOutside;
+        return static_cast<uint32_t>(n) <= kStoreLines ? decoded_[static_cast<std::size_t>(n)]
+                                                       : kOutside;
     }
 
-    // Line n as the step reads it, decoded now if it was not; n in 1..32000.
+    // Line n as the step reads it, decoded now if it was not; n in 0..32000.
     const DecodedLine& decode(int32_t n);
 
 private:
