@@ -40,10 +40,10 @@ inline int32_t valueOf(Machine& m, const DecodedLine& decoded, int32_t line) {
 }
 
 // The effect of `command` on `line`, the line the counter designates, written once for
-// every caller; the watcher, when kWatched, is told of the cell "ПЕР" writes. `value()`
-// gives the operand's value. "ЕСЛ", when the value differs from
-// AKK, moves the counter to the next line and calls `subStep()` to perform that line; the
-// move past it afterwards is the caller's.
+// every caller. `value()` gives the operand's value; the watcher, when kWatched, is told of
+// the cell "ПЕР" writes. "ЕСЛ", when the value differs from AKK, moves the counter to the
+// next line and calls `subStep()` to perform that line; the move past it afterwards is the
+// caller's.
 template <bool kWatched, typename Window, typename Value, typename SubStep>
 [[gnu::always_inline]] inline void perform(Command command, int32_t line, Machine& m,
                                            Window& window, Value value, SubStep subStep) {
