@@ -24,9 +24,9 @@ inline OperandText operandText(std::string_view line) {
         return {true, line.substr(5)};
     return {false, line.substr(4)};
 }
-} // namespace
 
-DecodedLine decodeLine(std::string_view line) {
+// How the step reads a line of this text; inline in decode(), which runs once a line a run.
+[[gnu::always_inline]] inline DecodedLine decodeLine(std::string_view line) {
     const std::optional<Command> command = commandOf(line);
     if (!command)
         return {kCommandCount, DecodedLine::Value::None, 0};
@@ -42,6 +42,7 @@ DecodedLine decodeLine(std::string_view line) {
     }
     return decoded;
 }
+} // namespace
 
 void ProgramStore::write(int32_t n, std::string text) {
     if (!isStoreLine(n))

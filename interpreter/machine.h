@@ -50,9 +50,6 @@ struct DecodedLine {
 
 static_assert(sizeof(DecodedLine) == 8, "the store's decoding grows with every line");
 
-// How the step reads a line of this text.
-DecodedLine decodeLine(std::string_view line);
-
 // The program store, lines 1 to 32000, with the decoding of each line kept beside it.
 // Every write goes through write(), which drops the line's decoding, so none is stale; a
 // line is decoded again when the step next reads it.
