@@ -18,10 +18,10 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZURO_UI=OFF >/dev/null
 cmake --build "$build" --target step_driver zuro-run >/dev/null
 
-instructions() { # TICKS PROGRAM
+instructions() { # TICKS PROGRAM MODE
     local out
     out=$(mktemp)
-    valgrind --tool=callgrind --callgrind-out-file="$out" "$build/step_driver" "$1" "$2" \
+    valgrind --tool=callgrind --callgrind-out-file="$out" "$build/step_driver" "$1" "$2" "$3" \
         >/dev/null 2>&1
     # The summary line holds the total of the event counted, instructions read (Ir).
     sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$out"
@@ -30,13 +30,15 @@ instructions() { # TICKS PROGRAM
 
 low=100000
 high=1100000
-for program in loop counted straight; do
-    low_ir=$(instructions $low $program)
-    high_ir=$(instructions $high $program)
-    awk -v a="$low_ir" -v b="$high_ir" -v n=$((high - low)) -v p="$program" \
-        'BEGIN { printf "%-9s %6.1f instructions per step\n", p, (b - a) / n }'
+for mode in batch tick; do
+    for program in loop counted straight; do
+        low_ir=$(instructions $low $program $mode)
+        high_ir=$(instructions $high $program $mode)
+        awk -v a="$low_ir" -v b="$high_ir" -v n=$((high - low)) -v p="$program" -v m="$mode" \
+            'BEGIN { printf "%-9s %-5s %6.1f instructions per step\n", p, m, (b - a) / n }'
+    done
 done
-echo "target: at most 250 on the loop"
+echo "target: at most 100 on the counted loop in batches (aim 60), at most 60 on straight code"
 
 # The counted loop «ПРИ 1», «ЕСЛ N», «ВВХ 4» behind two comment lines, with «ВЫВ» at the
 # end: two steps a pass, so N = 110000 performs 200000 steps more than N = 10000.
@@ -52,4 +54,4 @@ low_ir=$(runner_instructions 10000)
 high_ir=$(runner_instructions 110000)
 awk -v a="$low_ir" -v b="$high_ir" \
     'BEGIN { printf "zuro-run  %6.1f instructions per step (counted loop, --final)\n", (b - a) / 200000 }'
-echo "target: at most 250 through zuro-run, aim for 200"
+echo "target: at most 100 through zuro-run, aim for 60"

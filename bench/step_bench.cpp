@@ -50,44 +50,67 @@ std::vector<std::string> straightProgram(int lines) {
     return program;
 }
 
-// Performs `state.range(0)`-free ticks until the benchmark has had enough; the counter is
-// sent back to the start whenever the program ends, so no run start is timed.
-void runTicks(benchmark::State& state, const std::vector<std::string>& program) {
+// Ticks until the benchmark has had enough, `batch` at a time as the headless runs make
+// them, or one tick() a call, as the window's timer makes them, for a batch of 0. A run that
+// ended is sent back to its start with its lines as they were decoded, so no run start is
+// timed.
+void runTicks(benchmark::State& state, const std::vector<std::string>& program, uint64_t batch) {
     auto machine = std::make_unique<Machine>();
     NullWindow window(program);
     RunCycle cycle(*machine, window, [] { return 12345u; });
     cycle.runStart(window.editor);
-    int64_t steps = 0;
     for (auto _ : state) {
-        if (cycle.tick() == TickResult::Ended) {
+        if (!cycle.ticksDue()) {
             machine->lineCounter() = 0;
-            continue;
+            cycle.restore({cycle.steps(), 0, RunState::Running, false});
         }
-        ++steps;
+        if (batch == 0)
+            cycle.tick();
+        else
+            cycle.tickMany(batch);
     }
     benchmark::DoNotOptimize(machine->AKK);
+    const auto steps = static_cast<int64_t>(cycle.steps());
     state.SetItemsProcessed(steps);
     state.counters["steps/s"] =
         benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
 }
 
+constexpr uint64_t kOneTickACall = 0;
+constexpr uint64_t kBatch = 1000;
+
 // «ПРИ 1», «ВВХ 1»: every step jumps back and adds in the same step.
 void BM_TickLoopJumpBack(benchmark::State& state) {
-    runTicks(state, jumpBackLoop());
+    runTicks(state, jumpBackLoop(), kOneTickACall);
 }
 BENCHMARK(BM_TickLoopJumpBack);
 
 // A counted loop closed by "ЕСЛ" and a jump in its sub-step.
 void BM_TickCountedLoop(benchmark::State& state) {
-    runTicks(state, countedLoop());
+    runTicks(state, countedLoop(), kOneTickACall);
 }
 BENCHMARK(BM_TickCountedLoop);
 
 // 32000 lines performed once each, in order.
 void BM_TickStraightProgram(benchmark::State& state) {
-    runTicks(state, straightProgram(kStoreLines - 1));
+    runTicks(state, straightProgram(kStoreLines - 1), kOneTickACall);
 }
 BENCHMARK(BM_TickStraightProgram);
+
+void BM_BatchLoopJumpBack(benchmark::State& state) {
+    runTicks(state, jumpBackLoop(), kBatch);
+}
+BENCHMARK(BM_BatchLoopJumpBack);
+
+void BM_BatchCountedLoop(benchmark::State& state) {
+    runTicks(state, countedLoop(), kBatch);
+}
+BENCHMARK(BM_BatchCountedLoop);
+
+void BM_BatchStraightProgram(benchmark::State& state) {
+    runTicks(state, straightProgram(kStoreLines - 1), kBatch);
+}
+BENCHMARK(BM_BatchStraightProgram);
 
 // The step alone, without the tick around it, on the jump-back loop.
 void BM_KommandLoop(benchmark::State& state) {
@@ -95,7 +118,7 @@ void BM_KommandLoop(benchmark::State& state) {
     const std::vector<std::string> program = jumpBackLoop();
     NullWindow window(program);
     for (std::size_t i = 0; i < program.size(); ++i)
-        machine->PROG[i + 1] = program[i];
+        machine->PROG.write(static_cast<int32_t>(i + 1), program[i]);
     int64_t steps = 0;
     for (auto _ : state) {
         machine->lineCounter() = 2;

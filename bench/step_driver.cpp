@@ -1,8 +1,10 @@
 // A bare driver for counting instructions per step under callgrind: runs one of the bench
 // programs for the number of ticks given on the command line. Running it twice with
-// different counts and subtracting removes the start-up cost from the figure.
+// different counts and subtracting removes the start-up cost from the figure. The ticks are
+// made in batches, as the headless runs make them, or one call each, as the window's timer
+// makes them.
 //
-//   step_driver TICKS [loop|counted|straight]
+//   step_driver TICKS [loop|counted|straight] [batch|tick]
 
 #include "cp1251.h"
 #include "fake_window.h"
@@ -38,17 +40,31 @@ std::vector<std::string> program(const char* name) {
     return cp1251;
 }
 
+// The straight program's run has ended: its counter goes back before line 1 and ticks are
+// due again, with the lines as they were decoded.
+void startOver(Machine& machine, RunCycle& cycle) {
+    machine.lineCounter() = 0;
+    cycle.restore({cycle.steps(), 0, RunState::Running, false});
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const long ticks = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 1000000;
+    const bool batch = argc <= 3 || std::strcmp(argv[3], "tick") != 0;
     auto machine = std::make_unique<Machine>();
     NullWindow window(program(argc > 2 ? argv[2] : "loop"));
     RunCycle cycle(*machine, window, [] { return 1u; });
     cycle.runStart(window.editor);
-    for (long i = 0; i < ticks; ++i) {
-        if (cycle.tick() == TickResult::Ended) // the straight program: start it over
-            machine->lineCounter() = 0;
+    for (long done = 0; done < ticks;) {
+        if (!cycle.ticksDue())
+            startOver(*machine, cycle);
+        if (batch) {
+            done += static_cast<long>(cycle.tickMany(static_cast<uint64_t>(ticks - done)));
+        } else {
+            cycle.tick();
+            ++done;
+        }
     }
     std::printf("%ld ticks, AKK=%d\n", ticks, machine->AKK);
     return 0;

@@ -82,39 +82,24 @@ private:
 
 // What a run writes to the machine, put back when it is over, so that the next case finds
 // the machine as at process start: empty store lines, every cell 0. Only a run start writes
-// store lines, and only up to DLINA; only "ПЕР" and the counter write cells, and the cells
-// "ПЕР" writes are noted, up to a bound past which clearing them all is as quick.
-class WriteLog final : public StepWatcher {
+// store lines, and only up to DLINA. The cells are cleared in one pass of 128 KB: noting
+// each write of "ПЕР" would cost every step a call and keep the ticks out of their batch.
+class MachineRestorer {
 public:
-    explicit WriteLog(Machine& machine) : machine_(machine) { machine_.watcher = this; }
-    WriteLog(const WriteLog&) = delete;
-    WriteLog& operator=(const WriteLog&) = delete;
-    ~WriteLog() {
-        machine_.watcher = nullptr;
+    explicit MachineRestorer(Machine& machine) : machine_(machine) {}
+    MachineRestorer(const MachineRestorer&) = delete;
+    MachineRestorer& operator=(const MachineRestorer&) = delete;
+    ~MachineRestorer() {
         for (int32_t i = 1; i <= std::min(machine_.DLINA, kStoreLines); ++i)
-            machine_.PROG[i].clear();
-        if (cells_.size() > kNotedCells)
-            machine_.PAMYAT.fill(0);
-        else
-            for (const int32_t cell : cells_)
-                machine_.PAMYAT[cell] = 0;
-        machine_.lineCounter() = 0;
+            machine_.PROG.write(i, {});
+        machine_.PAMYAT.fill(0);
         machine_.DLINA = 0;
         machine_.AKK = 0;
         machine_.randomState = 0;
     }
 
-    void linePerformed(int32_t) override {}
-    void cellWriting(int32_t cell, int32_t) override {
-        if (cells_.size() <= kNotedCells)
-            cells_.push_back(cell);
-    }
-
 private:
-    static constexpr std::size_t kNotedCells = 4096;
-
     Machine& machine_;
-    std::vector<int32_t> cells_;
 };
 
 // Workers take their machines and outputs from their own arenas, which grow in large steps:
@@ -299,7 +284,7 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
     const auto start = std::chrono::steady_clock::now();
     DriveEnd end = DriveEnd::Ended;
     {
-        const WriteLog writes(machine);
+        const MachineRestorer restorer(machine);
         slot.arm(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                              std::chrono::duration<double>(taskCase.seconds)));
         cycle.runStart(program);

@@ -8,6 +8,10 @@ namespace zuro {
 
 namespace {
 
+// The ticks of one batch: few enough that a step limit or an interrupt is met promptly,
+// many enough that the loop's own cost is lost among them.
+constexpr uint64_t kTicksPerBatch = 1 << 16;
+
 // Ticks until the state leaves the running ones, or a policy stops the run.
 std::optional<DriveEnd> tickWhileDue(RunCycle& cycle, const std::atomic<bool>& interrupt) {
     for (;;) {
@@ -15,10 +19,11 @@ std::optional<DriveEnd> tickWhileDue(RunCycle& cycle, const std::atomic<bool>& i
             cycle.stop();
             return DriveEnd::Interrupted;
         }
-        const TickResult result = cycle.tick();
-        if (result == TickResult::Limited)
+        cycle.tickMany(kTicksPerBatch, &interrupt);
+        // Only the step limit stops a run during its ticks.
+        if (cycle.state() == RunState::NotRunning)
             return DriveEnd::StepLimit;
-        if (result != TickResult::Stepped || !cycle.ticksDue())
+        if (!cycle.ticksDue())
             return std::nullopt;
     }
 }

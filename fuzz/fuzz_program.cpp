@@ -343,7 +343,7 @@ public:
         if (const int64_t cell = ref_.firstOtherCell(machine_.PAMYAT.data()); cell >= 0)
             fail("cell differs", std::to_string(machine_.PAMYAT[static_cast<std::size_t>(cell)]),
                  std::to_string(ref_.cells[static_cast<std::size_t>(cell)]));
-        if (const int64_t n = ref_.firstOtherLine(machine_.PROG, lastWritten_ + 2); n >= 0)
+        if (const int64_t n = ref_.firstOtherLine(machine_.PROG.lines(), lastWritten_ + 2); n >= 0)
             fail("store line differs", machine_.PROG[static_cast<std::size_t>(n)],
                  std::string(ref_.line(n)));
     }
@@ -370,7 +370,7 @@ private:
 zuro::Machine& freshMachine(int32_t linesWritten) {
     static const auto machine = std::make_unique<zuro::Machine>();
     for (int32_t n = 1; n <= linesWritten; ++n)
-        machine->PROG[static_cast<std::size_t>(n)].clear();
+        machine->PROG.write(n, {});
     machine->PAMYAT.fill(0);
     machine->AKK = 0;
     machine->DLINA = 0;
@@ -434,8 +434,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                 // A click on the output area closes the window, which stops the run.
                 check.event([&] { cycle.stop(); }, [&] { ref.stop(); });
                 closed = true;
-            } else {
+            } else if (action % 2 == 0) {
                 check.event([&] { cycle.tick(); }, [&] { ref.tick(); });
+            } else {
+                // The headless runs' batch loop, one tick long, so that it is checked after
+                // every tick as well.
+                check.event([&] { cycle.tickMany(1); }, [&] { ref.tick(); });
             }
         }
         if (window.output != ref.output)

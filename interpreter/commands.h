@@ -113,12 +113,12 @@ constexpr uint32_t slotOf(uint32_t key) {
 }
 
 inline constexpr std::array<NameSlot, 1 << kSlotBits> kNameSlots = [] {
-    std::array<NameSlot, 1 << kSlotBits> slots{};
+    std::array<NameSlot, 1 << kSlotBits> table{}; // not "slots", which Qt defines away
     for (int i = 0; i < kCommandCount; ++i) {
         const uint32_t key = fieldKey(kCommands[i].name.view());
-        slots[slotOf(key)] = {key, static_cast<uint8_t>(i)};
+        table[slotOf(key)] = {key, static_cast<uint8_t>(i)};
     }
-    return slots;
+    return table;
 }();
 
 constexpr bool everyNameHasItsOwnSlot() {

@@ -25,7 +25,7 @@ int hexDigit(char c) {
 
 } // namespace
 
-int32_t detail::textToIntegerInFull(std::string_view text) {
+std::optional<int32_t> detail::integerInFull(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ')
         ++i;
@@ -44,7 +44,7 @@ int32_t detail::textToIntegerInFull(std::string_view text) {
         i += 2;
     }
     if (i == text.size())
-        notAnInteger(text);
+        return std::nullopt;
 
     // Accumulated in 64 bits: a decimal beyond 2147483648 or a ninth significant hex digit
     // is caught before it could wrap.
@@ -53,19 +53,25 @@ int32_t detail::textToIntegerInFull(std::string_view text) {
         const int digit =
             hex ? hexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
         if (digit < 0)
-            notAnInteger(text);
+            return std::nullopt;
         magnitude = magnitude * (hex ? 16 : 10) + static_cast<uint64_t>(digit);
         if (magnitude > (hex ? 0xFFFFFFFFull : 2147483648ull))
-            notAnInteger(text);
+            return std::nullopt;
     }
     if (hex) {
         const auto pattern = static_cast<uint32_t>(magnitude);
         return static_cast<int32_t>(negative ? 0u - pattern : pattern);
     }
     if (!negative && magnitude > 2147483647ull)
-        notAnInteger(text);
+        return std::nullopt;
     return negative ? static_cast<int32_t>(0u - static_cast<uint32_t>(magnitude))
                     : static_cast<int32_t>(magnitude);
+}
+
+int32_t detail::textToIntegerInFull(std::string_view text) {
+    if (const std::optional<int32_t> value = integerInFull(text))
+        return *value;
+    notAnInteger(text);
 }
 
 std::string integerToText(int32_t value) {

@@ -30,9 +30,9 @@ void RunCycle::runStart(std::vector<std::string> lines) {
         std::min<std::size_t>(lines.size(), static_cast<std::size_t>(INT32_MAX - 1)));
     const int32_t loaded = std::min(count, kStoreLines);
     for (int32_t i = 0; i < loaded; ++i)
-        machine_.PROG[i + 1] = std::move(lines[i]);
+        machine_.PROG.write(i + 1, std::move(lines[i]));
     if (loaded < kStoreLines)
-        machine_.PROG[loaded + 1].clear();
+        machine_.PROG.write(loaded + 1, {});
     machine_.DLINA = count + 1;
 
     machine_.randomState = seedSource_();

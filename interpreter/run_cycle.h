@@ -2,6 +2,7 @@
 
 #include "run_window.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -56,6 +57,14 @@ public:
     // step there, or, at the end, stops the ticks and appends the end message. A failing
     // step throws, and the next tick goes on with the next line.
     TickResult tick();
+
+    // Up to `budget` ticks while ticks are due, each the same as a call of tick(); stops
+    // after the tick that ends the run, asks for input or meets the step limit, and before
+    // the next tick once `*interrupt` is true. Returns the ticks made. A failing step
+    // throws as tick() does, with steps() and stepLine() telling where. Ticks that only
+    // perform a step run in a loop of their own, unless a trace or a watcher wants to hear
+    // of each step.
+    uint64_t tickMany(uint64_t budget, const std::atomic<bool>* interrupt = nullptr);
 
     // At most `limit` steps a run; the tick that would perform one more stops the run.
     void setStepLimit(uint64_t limit) { stepLimit_ = limit; }
@@ -113,6 +122,9 @@ private:
     private:
         RunCycle& cycle_;
     };
+
+    // The ticks of tickMany() that neither end the run nor meet the step limit.
+    uint64_t stepTicks(uint64_t budget, const std::atomic<bool>& interrupt);
 
     // Ticks are due, with the panel as it is.
     void resume() { state_ = panelShown_ ? RunState::RunningPanelShown : RunState::Running; }

@@ -93,7 +93,7 @@ class Step : public ::testing::Test {
 protected:
     void load(const std::vector<const char*>& lines) {
         for (std::size_t i = 0; i < lines.size(); ++i)
-            machine->PROG[i + 1] = cp(lines[i]);
+            machine->PROG.write(static_cast<int32_t>(i + 1), cp(lines[i]));
         machine->PAMYAT[5] = 17;
         window.output = {"old"};
     }
@@ -616,16 +616,76 @@ TEST_F(Step, InputRequestInTheSubStep) {
     EXPECT_EQ(window.outputUtf8(), kOld);
 }
 
-// Line 0 does not exist: a jump onto it performs nothing more, whatever the unused slot
-// before line 1 holds.
+// Line 0 does not exist: a jump onto it performs nothing more.
 TEST_F(Step, LandingOnLineZeroPerformsNothing) {
     load({"ВВХ 1"});
-    machine->PROG[0] = cp("ПРИ 1");
     ASSERT_FALSE(step(1, 0));
     EXPECT_EQ(machine->lineCounter(), 0);
     EXPECT_EQ(machine->AKK, 0);
     ASSERT_FALSE(step(0, 0));
     EXPECT_EQ(machine->AKK, 0);
+}
+
+// The step works from each line's decoding; a line written since it was last performed is
+// performed as it now reads, a command, an operand or a fault gone or come.
+struct RewriteCase {
+    const char* name;
+    const char* before;
+    const char* after;
+    int32_t akkAfter;    // from AKK 1, after the rewritten line's step
+    const char* failure; // of the rewritten line's step, nullptr for none
+};
+
+void PrintTo(const RewriteCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class StepRewrite : public Step, public ::testing::WithParamInterface<RewriteCase> {};
+
+TEST_P(StepRewrite, PerformsTheLineAsItNowReads) {
+    const RewriteCase& c = GetParam();
+    load({c.before});
+    step(1, 1);
+    machine->PROG.write(1, cp(c.after));
+    const auto failure = step(1, 1);
+    EXPECT_EQ(failure, c.failure ? std::optional<std::string>(c.failure) : std::nullopt);
+    EXPECT_EQ(machine->AKK, c.akkAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, StepRewrite,
+    ::testing::Values(
+        RewriteCase{"OtherOperand", "ПРИ 1", "ПРИ 5", 6, nullptr},
+        RewriteCase{"OtherCommand", "ПРИ 1", "УМН 5", 5, nullptr},
+        RewriteCase{"DirectToIndirect", "ЗАГ 5", "ЗАГ №5", 17, nullptr},
+        RewriteCase{"IndirectToDirect", "ЗАГ №5", "ЗАГ 5", 5, nullptr},
+        RewriteCase{"CommandToComment", "ЗАГ 9", "* ЗАГ 9", 1, nullptr},
+        RewriteCase{"CommentToCommand", "* ЗАГ 9", "ЗАГ 9", 9, nullptr},
+        RewriteCase{"FaultMended", "ПРИ x", "ПРИ 2", 3, nullptr},
+        RewriteCase{"FaultMade", "ПРИ 2", "ПРИ y", 1, "'y' is not a valid integer value"},
+        RewriteCase{"OtherFault", "ПРИ x", "ПРИ №y", 1, "'y' is not a valid integer value"},
+        RewriteCase{"Emptied", "ЗАГ 9", "", 1, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The cell behind an indirect operand is read, and its number checked, each time the line
+// is performed; a faulty operand fails each time with the same text.
+TEST_F(Step, EachPerformanceReadsItsCellAgain) {
+    load({"ПРИ №7", "ЗАГ №№", "ПЕР №6", "ЗАГ №40000"});
+    machine->PAMYAT[7] = 2;
+    ASSERT_FALSE(step(1, 0));
+    EXPECT_EQ(machine->AKK, 2);
+    machine->PAMYAT[7] = 40;
+    ASSERT_FALSE(step(1, 0));
+    EXPECT_EQ(machine->AKK, 40);
+    machine->PAMYAT[6] = -1;
+    EXPECT_EQ(step(3, 5), "Range check error");
+    machine->PAMYAT[6] = 8;
+    ASSERT_FALSE(step(3, 5));
+    EXPECT_EQ(machine->PAMYAT[8], 5);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(step(2, 0), "'№' is not a valid integer value") << i;
+        EXPECT_EQ(step(4, 0), "Range check error") << i;
+    }
 }
 
 struct FailureCase {
@@ -906,8 +966,11 @@ TEST(StepEquivalence, SameResultsAsTheStepWrittenThePlainWay) {
     for (int program = 0; program < 3000; ++program) {
         RecordingWindow fastWindow;
         RecordingWindow plainWindow;
-        for (int32_t n = 1; n <= kLines; ++n)
-            fast->PROG[n] = plain->PROG[n] = randomLine(random);
+        for (int32_t n = 1; n <= kLines; ++n) {
+            const std::string line = randomLine(random);
+            fast->PROG.write(n, line);
+            plain->PROG.write(n, line);
+        }
         for (int32_t i = 0; i <= 20; ++i)
             fast->PAMYAT[i] = plain->PAMYAT[i] = static_cast<int32_t>(random() % 12);
         fast->AKK = plain->AKK = static_cast<int32_t>(random() % 7) - 2;

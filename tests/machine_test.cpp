@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <memory>
+#include <stdexcept>
 
 namespace zuro {
 namespace {
@@ -27,9 +28,9 @@ TEST_F(MachineLines, StartsZeroedWithEmptyLines) {
 }
 
 TEST_F(MachineLines, KodIsTheFirstThreeCharacters) {
-    machine->PROG[1] = cp("ВЫВОД");
-    machine->PROG[2] = cp("ВЫ");
-    machine->PROG[3] = cp("ПСТ№5");
+    machine->PROG.write(1, cp("ВЫВОД"));
+    machine->PROG.write(2, cp("ВЫ"));
+    machine->PROG.write(3, cp("ПСТ№5"));
     EXPECT_EQ(machine->KOD(1), cp("ВЫВ"));
     EXPECT_EQ(machine->KOD(2), cp("ВЫ"));
     EXPECT_EQ(machine->KOD(3), cp("ПСТ"));
@@ -37,11 +38,11 @@ TEST_F(MachineLines, KodIsTheFirstThreeCharacters) {
 }
 
 TEST_F(MachineLines, TekstIsTheRestFromCharacterK) {
-    machine->PROG[1] = cp("ПСТ Привет");
-    machine->PROG[2] = cp("ПСТ");
-    machine->PROG[3] = cp("ПСТ ");
-    machine->PROG[4] = cp("ПСТ №5");
-    machine->PROG[5] = cp("ПСТ X");
+    machine->PROG.write(1, cp("ПСТ Привет"));
+    machine->PROG.write(2, cp("ПСТ"));
+    machine->PROG.write(3, cp("ПСТ "));
+    machine->PROG.write(4, cp("ПСТ №5"));
+    machine->PROG.write(5, cp("ПСТ X"));
     EXPECT_EQ(machine->TEKST(1, 5), cp("Привет"));
     EXPECT_EQ(machine->TEKST(2, 5), "");
     EXPECT_EQ(machine->TEKST(3, 5), "");
@@ -51,11 +52,11 @@ TEST_F(MachineLines, TekstIsTheRestFromCharacterK) {
     EXPECT_EQ(machine->TEKST(5, 6), "");
 }
 
-// Line numbers outside the store read as empty lines; the unused slot before line 1 is
-// never read either.
+// Line numbers outside the store read as empty lines, and none can be written.
 TEST_F(MachineLines, LinesOutsideTheStoreReadAsEmpty) {
-    machine->PROG[0] = cp("ПРИ 1");
-    machine->PROG[kStoreLines] = cp("ПРИ 2");
+    machine->PROG.write(kStoreLines, cp("ПРИ 2"));
+    for (const int32_t n : {0, -1, kStoreLines + 1})
+        EXPECT_THROW(machine->PROG.write(n, cp("ПРИ 1")), std::out_of_range) << n;
     for (const int32_t n : {0, -1, -32000, INT32_MIN, kStoreLines + 1, INT32_MAX}) {
         EXPECT_EQ(machine->line(n), "") << n;
         EXPECT_EQ(machine->KOD(n), "") << n;
@@ -83,7 +84,7 @@ protected:
 // On line 9, with the counter at 9, 33 in cell 3, -5 in cell 32000 and 17 in cell 31.
 TEST_P(Znach, ReadsTheOperand) {
     const Operand& operand = GetParam();
-    machine->PROG[9] = cp(operand.line);
+    machine->PROG.write(9, cp(operand.line));
     machine->lineCounter() = 9;
     machine->PAMYAT[3] = 33;
     machine->PAMYAT[31] = 17;

@@ -68,8 +68,8 @@ TEST_F(Run, StartClearsStartsTheTicksAndLoads) {
     machine->AKK = 5;
     machine->lineCounter() = 9;
     machine->PAMYAT[3] = 4;
-    machine->PROG[4] = cp("ПСТ stale");
-    machine->PROG[5] = cp("ПСТ above");
+    machine->PROG.write(4, cp("ПСТ stale"));
+    machine->PROG.write(5, cp("ПСТ above"));
     window.output = {"Memo1"};
     window.setEditor({"ЗАГ 2", "УМН 21", "ВЫВ"});
 
@@ -104,7 +104,7 @@ TEST_F(Run, TypicalRunPrintsThenEndsWithTheMessage) {
 }
 
 TEST_F(Run, EmptyEditorEndsAtTheFirstTick) {
-    machine->PROG[1] = cp("ПСТ stale");
+    machine->PROG.write(1, cp("ПСТ stale"));
     start();
     EXPECT_EQ(machine->DLINA, 1);
     EXPECT_EQ(machine->PROG[1], "");

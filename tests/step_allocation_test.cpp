@@ -70,17 +70,25 @@ TEST(StepAllocation, StepsAllocateNothing) {
     RunCycle cycle(*machine, window, [] { return 99u; });
     cycle.runStart(window.editor);
 
-    long steps = 0;
-    const long before = allocations.load();
-    for (; steps < 20000; ++steps) {
-        if (!cycle.ticksDue())
-            cycle.inputAnswer(); // an empty answer to "ВВД", short enough for no allocation
-        ASSERT_EQ(cycle.tick(), TickResult::Stepped) << "the program loops without ending";
+    // One tick a call, as the window's timer makes them, then in batches, as zuro-run does.
+    for (const bool batches : {false, true}) {
+        long steps = 0;
+        const long before = allocations.load();
+        while (steps < 20000) {
+            if (!cycle.ticksDue())
+                cycle.inputAnswer(); // an empty answer to "ВВД", short enough for no allocation
+            if (batches) {
+                steps += static_cast<long>(cycle.tickMany(static_cast<uint64_t>(20000 - steps)));
+                ASSERT_NE(cycle.state(), RunState::Ended) << "the program loops without ending";
+            } else {
+                ASSERT_EQ(cycle.tick(), TickResult::Stepped) << "the program loops without ending";
+                ++steps;
+            }
+        }
+        const long after = allocations.load();
+        EXPECT_EQ(after - before, 0) << "allocations in " << steps << " steps, batches " << batches;
     }
-    const long after = allocations.load();
-
-    EXPECT_EQ(after - before, 0) << "allocations in " << steps << " steps";
-    EXPECT_GT(window.appendedLines, 1000u);
+    EXPECT_GT(window.appendedLines, 2000u);
 }
 
 // The counter itself works: a copy of a long line is seen.
