@@ -72,7 +72,7 @@ public:
     bool clockRunning = false;
     std::string note;
     bool boxWaits = true;       // closed within reportFailure(), as a modal box returns
-    bool boxShown = false;      // the error box is up (maybe left over from a closed run)
+    bool boxShown = false;      // the error box is up: modal, it lets only the timer through
     bool stepping = false;      // the event under way may perform a step
     bool stepFailed = false;    // the open box reports a failing step
     bool pauseExpected = false; // a failing step's box has closed during this event
