@@ -190,7 +190,7 @@ private:
         } else if (choice <= 6) {
             press(choice == 5 ? LearnerKey::Faster : LearnerKey::Slower);
             keepsPictures = true;
-            messageAt_ = view_.now;
+            messageEnd_ = view_.now + LearnerSession::kMessageNanoseconds;
         } else if (choice <= 8) {
             press(LearnerKey::Pause);
         } else if (choice <= 10) {
@@ -229,7 +229,7 @@ private:
         view_.windowOpen = true;
         view_.stepping = false;
         session_.open(view_.editor);
-        messageAt_ = view_.now;
+        messageEnd_ = view_.now + LearnerSession::kKeysNanoseconds;
         pictures_.clear();
         ticksKept_ = 0;
         afterAnswer_ = false;
@@ -271,7 +271,7 @@ private:
                                    zuro::RunHistory::kTicksKept);
             checkPace(before, after, performed);
         }
-        if (before >= messageAt_ + LearnerSession::kKeysNanoseconds && noteIsMessage())
+        if (before >= messageEnd_ && noteIsMessage())
             fail("the corner's message outlived its time: " + view_.note);
     }
 
@@ -371,7 +371,7 @@ private:
         const TickMarks marks = tickMarks();
         const bool anything = ticksKept_ > 0;
         press(LearnerKey::StepBack);
-        messageAt_ = view_.now;
+        messageEnd_ = view_.now + LearnerSession::kMessageNanoseconds;
         if (!anything) {
             if (!(tickMarks() == marks))
                 fail("a step back past the start of what can be taken back");
@@ -520,7 +520,7 @@ private:
     std::vector<RunPicture> pictures_; // before each Right that a Left may take back
     uint64_t ticksKept_ = 0; // the ticks a step back can take back, counted from the events
     bool afterAnswer_ = false;
-    int64_t messageAt_ = 0;
+    int64_t messageEnd_ = 0; // the latest a message shown in the corner may stand
     uint64_t stepsMade_ = 0;
     Segment segment_;
 };
