@@ -314,10 +314,13 @@ private:
         const int64_t perSecond = segment_.stepsPerSecond;
         const int64_t catchUp =
             std::max<int64_t>(1, perSecond * zuro::TickSchedule::kCatchUpNanoseconds / kSecond);
-        // The schedule counts from the event that started the segment, read at most one
-        // tick before it; a late timer event catches up on at most the catch-up's ticks.
+        // The schedule counts from the event that started the segment, or from before it
+        // with every tick due until the timer event before it done: a reading's worth of the
+        // clock and a tick's rounding earlier. A late timer event catches up on at most the
+        // catch-up's ticks.
         const auto made = static_cast<int64_t>(session_.steps() - segment_.steps);
-        const int64_t allowed = (after - segment_.startEarliest) * perSecond / kSecond + 1;
+        const int64_t allowed =
+            (after - segment_.startEarliest + view_.eachReading) * perSecond / kSecond + 1;
         if (made > allowed)
             fail(std::to_string(made) + " steps where the clock allows " + std::to_string(allowed));
         const int64_t gap = after - segment_.lastReading;
