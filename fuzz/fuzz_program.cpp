@@ -11,8 +11,8 @@
 #include "cp1251.h"
 #include "error.h"
 #include "fake_window.h"
+#include "fuzz_input.h"
 #include "machine.h"
-#include "program_file.h"
 #include "reference.h"
 #include "run_cycle.h"
 #include "run_window.h"
@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -265,15 +266,10 @@ private:
 
 // The run's state as the reference's window and flags imply it.
 RunState expectedState(const zuro::reference::Machine& ref) {
-    if (ref.timer)
-        return ref.panel ? RunState::RunningPanelShown : RunState::Running;
-    if (!ref.started)
-        return RunState::NotRunning;
-    if (ref.ended)
-        return ref.panel ? RunState::EndedPanelShown : RunState::Ended;
-    if (!ref.panel)
+    const std::optional<RunState> state = zuro::fuzzing::stateOf(ref);
+    if (!state)
         fail("the reference stopped without the panel or the end");
-    return RunState::WaitingForInput;
+    return *state;
 }
 
 class Check {
@@ -381,18 +377,9 @@ zuro::Machine& freshMachine(int32_t linesWritten) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    // An input that holds a NUL byte starts with a program text in Windows-1251, as a
-    // program file holds it; the bytes after the NUL drive the rest. Other inputs are all
-    // driving bytes, and every program is generated from them.
-    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const std::size_t nul = bytes.find('\0');
-    std::vector<std::string> written;
-    if (nul != std::string_view::npos) {
-        written = zuro::programLines(zuro::normaliseLineBreaks(bytes.substr(0, nul)));
-        data += nul + 1;
-        size -= nul + 1;
-    }
-    FuzzedDataProvider in(data, size);
+    // Without a written program every program is generated from the driving bytes.
+    const zuro::fuzzing::DrivenInput input = zuro::fuzzing::splitInput(data, size);
+    FuzzedDataProvider in(input.data, input.size);
     Generator generate(in);
     static int32_t linesWritten = 0; // by the input before
     zuro::Machine& machine = freshMachine(linesWritten);
@@ -405,7 +392,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     int events = 0;
     const int runs = in.ConsumeIntegralInRange(1, 3);
     for (int run = 0; run < runs && events < kMaxEvents; ++run) {
-        window.editor = run == 0 && nul != std::string_view::npos ? written : generate.program();
+        window.editor = run == 0 && input.program ? *input.program : generate.program();
         seed = in.ConsumeIntegral<uint32_t>();
         currentProgram = &window.editor;
         check.loaded(window.editor.size());

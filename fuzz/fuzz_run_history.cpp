@@ -4,7 +4,6 @@
 // cycle's steps and state, and the watch's tallies; and a step back past an
 // answer or a run start must find nothing to take back.
 
-#include "commands.h"
 #include "cp1251.h"
 #include "error.h"
 #include "fake_window.h"
@@ -13,6 +12,7 @@
 #include "run_history.h"
 #include "run_picture.h"
 #include "run_watch.h"
+#include "short_program.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -27,30 +27,6 @@ namespace {
 
 constexpr int kMaxEvents = 400;
 
-// Lines of every command, with operands near the program's size and the store's edges, so
-// that jumps land inside and outside the program and «ПЕР» writes the counter too. Two bytes
-// make a line, so that a short input already holds a program that runs.
-std::string randomLine(FuzzedDataProvider& in) {
-    const int kind = in.ConsumeIntegralInRange(0, 19);
-    const int operand = in.ConsumeIntegral<uint8_t>();
-    if (kind == 19)
-        return "";
-    if (kind == 18)
-        return "* " + std::to_string(operand);
-    std::string line(zuro::kCommandNames[kind % zuro::kCommandCount].view());
-    const int value = operand / 5;
-    switch (operand % 5) {
-    case 0:
-        return line;
-    case 1:
-        return line + " \xB9" + std::to_string(-1 + value % 14);
-    case 2:
-        return line + " " + std::to_string(32000 + value % 3);
-    default:
-        return line + " " + std::to_string(-3 + value % 16);
-    }
-}
-
 class Run {
 public:
     explicit Run(FuzzedDataProvider& in) : in_(in) {}
@@ -61,10 +37,7 @@ public:
         uint32_t cells = in_.ConsumeIntegral<uint32_t>();
         for (int cell = 1; cell <= 12; ++cell, cells >>= 2)
             machine_->PAMYAT[cell] = static_cast<int32_t>(cells & 3) - 1;
-        window_.editor.clear();
-        const int lines = in_.ConsumeIntegralInRange(0, 12);
-        for (int i = 0; i < lines; ++i)
-            window_.editor.push_back(randomLine(in_));
+        window_.editor = zuro::fuzzing::shortProgram(in_);
         history_.runStart(cycle_, window_.editor);
         pictures_.clear();
     }

@@ -18,7 +18,8 @@ fi
 seconds=$1
 build=${2:-build-fuzz}
 workers=${ZURO_FUZZ_WORKERS:-1}
-targets=(fuzz_integer_text fuzz_program fuzz_program_file fuzz_run_history fuzz_task_file)
+targets=(fuzz_integer_text fuzz_learner_session fuzz_program fuzz_program_file fuzz_run_history
+    fuzz_task_file)
 
 if ! command -v clang++ >/dev/null; then
     echo "run-fuzzers: clang++ is not installed" >&2
@@ -41,6 +42,7 @@ trap 'stop_all; exit 130' INT TERM
 # A program needs a few hundred bytes to describe; a task file reaches deep nesting only
 # past 64 KB; the other targets take libFuzzer's own growing limit.
 declare -A extra=([fuzz_program]="-max_len=2048 -len_control=0"
+    [fuzz_learner_session]="-max_len=1024 -len_control=0"
     [fuzz_run_history]="-max_len=1024 -len_control=0"
     [fuzz_task_file]="-max_len=102400")
 

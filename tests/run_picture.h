@@ -1,19 +1,23 @@
 #pragma once
 
 #include "fake_window.h"
+#include "learner_session.h"
 #include "machine.h"
 #include "run_cycle.h"
 #include "run_watch.h"
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zuro::testing {
 
-// Everything a step back must put back, read through the machine, the cycle, the recording
-// window and the watch. The cells are kept as a hash: a picture is taken before every tick.
+// Everything a step back must put back, read through the machine, the window and the cycle
+// and watch (or the learner session that holds them). The cells are kept as a hash: a
+// picture is taken before every tick.
 struct RunPicture {
     int32_t accumulator;
     int32_t counter;
@@ -24,13 +28,30 @@ struct RunPicture {
     std::string prompt;
     std::string entry;
     uint64_t steps;
-    int32_t stepLine;
+    std::optional<int32_t> stepLine; // a learner session does not tell it
     RunState state;
     RunWatch::Snapshot watch;
     bool operator==(const RunPicture&) const = default;
 
-    static RunPicture of(const Machine& machine, const RecordingWindow& window,
+    template <typename Window>
+    static RunPicture of(const Machine& machine, const RecordingWindowOf<Window>& window,
                          const RunCycle& cycle, const RunWatch& watch) {
+        return of(machine, window, cycle.steps(), cycle.stepLine(), cycle.state(),
+                  watch.snapshot(machine, cycle, kCellCount, kStoreLines));
+    }
+
+    template <typename Window>
+    static RunPicture of(const Machine& machine, const RecordingWindowOf<Window>& window,
+                         const LearnerSession& session) {
+        return of(machine, window, session.steps(), std::nullopt, session.state(),
+                  session.machineSnapshot(kCellCount, kStoreLines));
+    }
+
+private:
+    template <typename Window>
+    static RunPicture of(const Machine& machine, const RecordingWindowOf<Window>& window,
+                         uint64_t steps, std::optional<int32_t> stepLine, RunState state,
+                         RunWatch::Snapshot watch) {
         uint64_t hash = 1469598103934665603ull;
         for (const int32_t cell : machine.PAMYAT)
             hash = (hash ^ static_cast<uint32_t>(cell)) * 1099511628211ull;
@@ -38,8 +59,8 @@ struct RunPicture {
                 hash,          machine.randomState,
                 window.output, window.panelVisible,
                 window.prompt, window.entry,
-                cycle.steps(), cycle.stepLine(),
-                cycle.state(), watch.snapshot(machine, cycle, kCellCount, kStoreLines)};
+                steps,         stepLine,
+                state,         std::move(watch)};
     }
 };
 
