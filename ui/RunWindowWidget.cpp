@@ -104,7 +104,12 @@ RunWindowWidget::RunWindowWidget(QWidget& owner, zuro::Machine& machine, ErrorBo
     // The output area holds the focus during a run, and its caret would take the arrows.
     outputArea_->installEventFilter(this);
 
-    connect(stepTimer_, &QTimer::timeout, this, [this] { session_.clockTick(); });
+    connect(stepTimer_, &QTimer::timeout, this, [this] {
+        ticking_ = true;
+        session_.clockTick();
+        ticking_ = false;
+        showHeldOutput();
+    });
     connect(yesLabel_, &TextLabel::clicked, this, [this] { session_.answer(); });
     connect(outputArea_, &OutputArea::clicked, this, [this] { session_.outputClicked(); });
 }
@@ -211,7 +216,17 @@ void RunWindowWidget::hideEvent(QHideEvent* event) {
         modalLoop_->quit();
 }
 
+void RunWindowWidget::showHeldOutput() {
+    if (!outputArea_->updatesEnabled())
+        outputArea_->setUpdatesEnabled(true);
+}
+
 void RunWindowWidget::appendLine(std::string_view line) {
+    // Following the end, each append scrolls the shown area by a line, which moves its
+    // pixels at once: at the fastest pace, for every line of a burst. Held until the timer
+    // event is over, the area is painted once for them all.
+    if (ticking_ && outputArea_->updatesEnabled())
+        outputArea_->setUpdatesEnabled(false);
     outputArea_->appendLine(decodeCp1251(line));
     outputChanged_ = true;
 }
@@ -283,6 +298,8 @@ void RunWindowWidget::showNote(std::string_view text) {
 }
 
 void RunWindowWidget::reportFailure(const std::exception& failure) {
+    // The box shows over what the run printed before the failing step.
+    showHeldOutput();
     errorBox_.report(failure);
     session_.failureClosed();
 }

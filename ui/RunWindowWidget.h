@@ -88,6 +88,8 @@ private:
     // The run's own keys; false for a key that is not one of them, or typed in the field.
     bool runKey(const QKeyEvent& event);
     MachineView::Contents machineContents() const;
+    // Paints the output area again after appends of a timer event.
+    void showHeldOutput();
 
     ErrorBox& errorBox_;
     QElapsedTimer clock_; // the session's time; started before the session reads it
@@ -98,6 +100,7 @@ private:
     bool activationPending_ = false;  // shown, and the run of this showing not started yet
     bool closedWhileActive_ = false;  // the user closed it, so the owner becomes active
     bool outputChanged_ = false;      // since the machine view's latest refresh
+    bool ticking_ = false;            // within the timer's event
 
     FrameShape* frameTop_;
     FrameShape* frameRight_;

@@ -330,6 +330,30 @@ private slots:
         app_->runWindow.hide();
     }
 
+    // A burst of ticks at the fastest pace paints the lines it printed once it is over, and
+    // before the box of a failing step in it opens: the box shows over them.
+    void linesOfABurstArePainted() {
+        app_->setProgram({"ПСТ ДО ОШИБКИ", "ДЕЛ 0"});
+        app_->runWindow.setPace(zuro::Pace::fastest());
+        int textBehindTheBox = -1;
+        errorBox_.whileOpen = [&] {
+            textBehindTheBox =
+                countNear(app_->runWindow.grab().toImage(), QRect(8, 8, 200, 30), Colours::red);
+        };
+        int textAfterTheBox = -1;
+        QVERIFY(app_->whileRunning([&] {
+            QVERIFY(QTest::qWaitFor([&] { return !errorBox_.texts.isEmpty(); }));
+            textAfterTheBox =
+                countNear(app_->runWindow.grab().toImage(), QRect(8, 8, 200, 30), Colours::red);
+            app_->clickOutput();
+        }));
+        errorBox_.whileOpen = nullptr;
+        app_->runWindow.setPace(zuro::Pace::standard());
+        QCOMPARE(app_->output().value(0), QStringLiteral("ДО ОШИБКИ"));
+        QVERIFY(textBehindTheBox > 20);
+        QVERIFY(textAfterTheBox > 20);
+    }
+
     // Each showing starts one run: the window goes to the editor's left + 50, top − 50 and
     // the output is cleared; coming back to the window does not start another.
     void activationStartsOneRunPerShowing() {
