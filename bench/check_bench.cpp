@@ -170,23 +170,12 @@ fs::path worstBatch(const std::string& name, const std::string& task,
 // kilobytes, as /usr/bin/time -v reports it, and its report.
 std::pair<long, std::string> checkWorst(const fs::path& root, int jobs) {
     const std::string report = (root / "report.json").string();
-    std::vector<std::string> words = {
-        ZURO_RUN, "--check", (root / "task.toml").string(), "--report",
-        "json",   "--jobs",  std::to_string(jobs),          (root / "class").string()};
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, report.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, ZURO_RUN, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t child = startZuroRun({"--check", (root / "task.toml").string(), "--report", "json",
+                                      "--jobs", std::to_string(jobs), (root / "class").string()},
+                                     report);
     int status = 0;
     rusage usage{};
-    if (spawned != 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status))
+    if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status))
         throw std::runtime_error("zuro-run --check did not run to its end");
     std::ifstream in(report);
     return {usage.ru_maxrss, std::string(std::istreambuf_iterator<char>(in), {})};

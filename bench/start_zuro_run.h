@@ -11,8 +11,10 @@
 #include <vector>
 
 // Starts zuro-run with the arguments, nothing on its standard input and its standard output
-// thrown away; its standard error stays the benchmark's. Throws when it cannot start.
-inline pid_t startZuroRun(const std::vector<std::string>& arguments) {
+// into the file (thrown away by default); its standard error stays the benchmark's. Throws
+// when it cannot start.
+inline pid_t startZuroRun(const std::vector<std::string>& arguments,
+                          const std::string& output = "/dev/null") {
     std::vector<std::string> words = {ZURO_RUN};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -22,7 +24,8 @@ inline pid_t startZuroRun(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     pid_t child = 0;
     const int spawned = posix_spawn(&child, ZURO_RUN, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

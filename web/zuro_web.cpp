@@ -217,6 +217,15 @@ std::string failureOnly(std::string failure) {
 
 constexpr const char* kProgramFile = "/program";
 
+// Rows of two numbers, a cell and its value or a line and its visits, as [[a,b],...].
+template <typename Rows> std::string jsonPairs(const Rows& rows) {
+    std::string json = "[";
+    for (const auto& [first, second] : rows)
+        json += (json.size() > 1 ? ",[" : "[") + std::to_string(first) + "," +
+                std::to_string(second) + "]";
+    return json + "]";
+}
+
 } // namespace
 
 extern "C" {
@@ -302,17 +311,9 @@ EMSCRIPTEN_KEEPALIVE const char* zuro_machine() {
     appendField(json, "counterLine", jsonText(machine.counterLine));
     appendField(json, "accumulator", std::to_string(machine.accumulator));
     appendField(json, "steps", std::to_string(machine.steps));
-    std::string cells = "[";
-    for (const auto& [cell, value] : machine.cells)
-        cells += (cells.size() > 1 ? ",[" : "[") + std::to_string(cell) + "," +
-                 std::to_string(value) + "]";
-    appendField(json, "cells", cells + "]");
+    appendField(json, "cells", jsonPairs(machine.cells));
     appendField(json, "cellsWritten", std::to_string(machine.cellsWritten));
-    std::string lines = "[";
-    for (const auto& [line, visits] : machine.lines)
-        lines += (lines.size() > 1 ? ",[" : "[") + std::to_string(line) + "," +
-                 std::to_string(visits) + "]";
-    appendField(json, "lines", lines + "]");
+    appendField(json, "lines", jsonPairs(machine.lines));
     appendField(json, "linesVisited", std::to_string(machine.linesVisited));
     return handBack(json + "}");
 }
