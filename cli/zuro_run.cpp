@@ -6,7 +6,7 @@
 #include "cp1251.h"
 #include "error.h"
 #include "exit_status.h"
-#include "grading.h"
+#include "grading_commands.h"
 #include "headless_driver.h"
 #include "machine.h"
 #include "program_file.h"

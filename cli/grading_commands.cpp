@@ -1,4 +1,4 @@
-#include "grading.h"
+#include "grading_commands.h"
 
 #include "check.h"
 #include "error.h"
