@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -192,7 +193,7 @@ Options parseOptions(int argc, char** argv) {
 class Runner {
 public:
     explicit Runner(const Options& options)
-        : options_(options), window_(stdout, options.final),
+        : options_(options), window_(STDOUT_FILENO, options.final),
           cycle_(machine_, window_, seedSource(options)) {
         if (options.trace)
             cycle_.setBeforeStep([this] {
@@ -246,7 +247,8 @@ private:
         DrivePolicy policy;
         policy.answer = [this](std::string_view prompt) -> std::optional<std::string> {
             window_.flush();
-            std::cerr << cp1251ToUtf8(prompt) << std::endl;
+            // One write: the prompt and its line break together.
+            std::cerr << cp1251ToUtf8(prompt).append(1, '\n') << std::flush;
             std::string answer;
             if (!std::getline(std::cin, answer))
                 return std::nullopt;

@@ -50,6 +50,29 @@ protected:
     TemporaryFolder folder;
 };
 
+// Lines around and beyond the size of zuro-run's output buffer, in characters of one, two
+// and three bytes of UTF-8, each come out whole and in order, whether streamed or kept.
+TEST_F(ZuroRun, LongLinesComeOutWholeAcrossTheOutputBuffer) {
+    std::vector<std::string> lines;
+    std::vector<std::string> printed;
+    for (const std::size_t characters : {16383u, 16384u, 21845u, 32768u, 65536u, 70001u}) {
+        for (const std::string character : {"a", "Ж", "№"}) {
+            std::string text;
+            for (std::size_t i = 0; i < characters; ++i)
+                text += i % 7 == 3 ? std::string("1") : character;
+            lines.push_back("ПСТ " + text);
+            printed.push_back(text);
+        }
+    }
+    lines.push_back("ЗАГ -2147483648");
+    lines.push_back("ВЫВ");
+    printed.push_back("-2147483648");
+    const auto file = program("long.ZUR", lines);
+    EXPECT_EQ(runZuro({file}).out, joined(printed));
+    printed.push_back(kEnd);
+    EXPECT_EQ(runZuro({"--final", file}).out, joined(printed));
+}
+
 TEST_F(ZuroRun, StreamsOutputLinesWithoutTheEndMessage) {
     const auto file = program("p.ZUR", {"ПСТ Привет", "ЗАГ 42", "ВЫВ", "ОЧС", "ПСТ после"});
     const Outcome run = runZuro({file});
