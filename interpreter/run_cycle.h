@@ -125,6 +125,9 @@ private:
 
     // The ticks of tickMany() that neither end the run nor meet the step limit.
     uint64_t stepTicks(uint64_t budget, const std::atomic<bool>& interrupt);
+    // The whole step on the counter's line, for the ticks whose step the batch does not
+    // perform itself.
+    void wholeStep();
 
     // Ticks are due, with the panel as it is.
     void resume() { state_ = panelShown_ ? RunState::RunningPanelShown : RunState::Running; }
