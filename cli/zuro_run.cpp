@@ -217,7 +217,7 @@ public:
 private:
     static std::function<uint32_t()> seedSource(const Options& options) {
         if (options.seed)
-            return [seed = *options.seed] { return seed; };
+            return [seed = mixedSeed(*options.seed)] { return seed; };
         return clockSeed;
     }
 

@@ -184,7 +184,7 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
 CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
                    const TaskCase& taskCase, Watchdog::Slot& slot) {
     CaseWindow window(taskCase.output.size() + kLinesKeptBeyondExpected);
-    RunCycle cycle(machine, window, [seed = taskCase.seed] { return seed; });
+    RunCycle cycle(machine, window, [seed = mixedSeed(taskCase.seed)] { return seed; });
     CaseResult result;
     std::optional<std::string> failure;
     int32_t failureLine = 0;

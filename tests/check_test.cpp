@@ -495,15 +495,15 @@ TEST(CaseRunLimits, EveryCaseRunsOnAFreshMachine) {
     EXPECT_EQ(result.status, CaseStatus::Pass);
 }
 
-// Draws worked out apart from the program: S := S × 134775813 + 1, high half of 100 × S,
-// plus one.
+// Draws worked out apart from the program: S starts as the splitmix64 finaliser of the seed
+// (its high half), then S := S × 134775813 + 1, high half of 100 × S, plus one.
 TEST(CaseRunLimits, TheSeedMakesRandomNumbersRepeatable) {
     auto machine = std::make_unique<zuro::Machine>();
     const auto lines = program({"ЗАГ 100", "РАЗ", "ВЫВ", "ЗАГ 100", "РАЗ", "ВЫВ"});
     zuro::TaskCase c = taskCase({}, {});
-    EXPECT_EQ(zuro::runCase(*machine, lines, c).output, (std::vector<std::string>{"4", "87"}));
+    EXPECT_EQ(zuro::runCase(*machine, lines, c).output, (std::vector<std::string>{"90", "35"}));
     c.seed = 12345;
-    EXPECT_EQ(zuro::runCase(*machine, lines, c).output, (std::vector<std::string>{"39", "29"}));
+    EXPECT_EQ(zuro::runCase(*machine, lines, c).output, (std::vector<std::string>{"52", "40"}));
 }
 
 // --- comparison --------------------------------------------------------------------------
