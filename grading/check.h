@@ -84,8 +84,17 @@ std::vector<SubmissionResult>
 checkSubmissions(const Task& task, const std::vector<Submission>& submissions, unsigned jobs);
 
 // The submissions the arguments stand for: a file for itself, a folder for every entry
-// named *.ZUR (the extension in either case) in name order, whatever the entry is. A
-// folder without such an entry, or one that cannot be read, is one unreadable row.
+// named *.ZUR (the extension in either case) in Russian alphabetical order, whatever the
+// entry is. A folder without such an entry, or one that cannot be read, is one unreadable
+// row. The folders' other entries are not checked, but named, so that the teacher sees a
+// program handed in as .txt; a folder among them ends in "/".
+struct SubmissionList {
+    std::vector<Submission> submissions;
+    std::vector<std::string> otherFiles;
+};
+SubmissionList listSubmissions(const std::vector<std::string>& arguments);
+
+// The submissions alone.
 std::vector<Submission> expandSubmissions(const std::vector<std::string>& arguments);
 
 } // namespace zuro
