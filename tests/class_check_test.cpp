@@ -7,6 +7,7 @@
 #include "report.h"
 #include "run_zuro.h"
 #include "russian_order.h"
+#include "saved_program.h"
 #include "task_file.h"
 #include "temporary_folder.h"
 
@@ -25,6 +26,7 @@ using zuro::CaseStatus;
 using zuro::testing::Outcome;
 using zuro::testing::readBytes;
 using zuro::testing::runZuroIn;
+using zuro::testing::saveProgram;
 using zuro::testing::TemporaryFolder;
 using zuro::testing::writeBytes;
 
@@ -75,14 +77,6 @@ TEST(RussianOrder, NamesThatDifferOnlyInCaseOrBadBytesStillHaveOneOrder) {
     // Windows-1251 bytes in a name are not UTF-8: they sort after every letter.
     EXPECT_TRUE(zuro::russianLess("Яковлев", "\xC8\xE2\xE0\xED\xEE\xE2"));
     EXPECT_TRUE(zuro::russianLess("\xC8\xE2\xE0", "\xC8\xE2\xE1"));
-}
-
-// A program file as the editor saves it.
-void saveProgram(const fs::path& file, const std::vector<std::string>& utf8Lines) {
-    std::string bytes;
-    for (std::size_t i = 0; i < utf8Lines.size(); ++i)
-        bytes += (i ? "\r\n" : "") + zuro::utf8ToCp1251(utf8Lines[i]);
-    writeBytes(file, bytes);
 }
 
 constexpr const char* kTask = R"(title = "Удвоение"
