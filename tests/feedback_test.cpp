@@ -89,6 +89,7 @@ TEST(CaseFeedback, HintsNameWhatToMend) {
         {taskCase({"10"}), result(CaseStatus::Time, {}), "программа не остановилась за 2,5 с"},
         {taskCase({"10"}, {"5"}), result(CaseStatus::Input, {}, 1),
          "программа спрашивает больше чисел, чем нужно"},
+        {taskCase({"ПУСК!"}), result(CaseStatus::Wrong, {"0"}), ""},
         {taskCase({"10"}), result(CaseStatus::Pass, {"10"}), ""},
     };
     for (const auto& row : table) {
@@ -191,7 +192,7 @@ TEST(CaseFeedback, RunCasesGiveTheirHints) {
         doubling, run({"ВВД Число?", "ВВД Ещё?", "ВЫВ"}, doubling), FeedbackView::Pupil);
     EXPECT_EQ(input.status, "не хватило ответов");
     EXPECT_EQ(input.explanation,
-              "программа спросила «Ещё?», а ответов больше нет (проверка даёт 1 ответ) (строка 2)");
+              "строка 2: программа спросила «Ещё?», а ответов больше нет: проверка даёт 1 ответ");
 }
 
 TEST(SubmissionFeedback, TextHoldsEveryCaseAndTheNotes) {
