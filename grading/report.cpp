@@ -1,5 +1,8 @@
 #include "report.h"
 
+#include "code_points.h"
+#include "notes.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -25,49 +28,26 @@ int submissionsPassed(const std::vector<SubmissionResult>& submissions) {
 }
 
 // The code points of a UTF-8 text, each with the bytes it came from; a byte that starts no
-// valid sequence (a file name need not be UTF-8) stands for U+FFFD.
-template <typename Visit> void eachCodePoint(std::string_view text, Visit visit) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80       ? 1
-                             : lead >> 5 == 6  ? 2
-                             : lead >> 4 == 14 ? 3
-                             : lead >> 3 == 30 ? 4
-                                               : 0;
-        char32_t code = length == 1   ? lead
-                        : length == 2 ? lead & 0x1F
-                        : length == 3 ? lead & 0x0F
-                                      : lead & 0x07;
-        bool valid = length > 0 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = next >> 6 == 2;
-            code = code << 6 | (next & 0x3F);
-        }
-        static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        valid = valid && code >= kSmallest[length] && code <= 0x10FFFF &&
-                !(code >= 0xD800 && code <= 0xDFFF);
-        if (valid) {
-            visit(code, text.substr(i, length));
-            i += length;
-        } else {
+// valid sequence stands for U+FFFD.
+template <typename Visit> void eachValidCodePoint(std::string_view text, Visit visit) {
+    eachCodePoint(text, [&visit](char32_t code, std::string_view bytes) {
+        if (isInvalidByte(code))
             visit(U'\uFFFD', std::string_view("\uFFFD"));
-            ++i;
-        }
-    }
+        else
+            visit(code, bytes);
+    });
 }
 
 // The text as valid UTF-8, a byte that starts no valid sequence as U+FFFD.
 std::string validUtf8(std::string_view text) {
     std::string result;
-    eachCodePoint(text, [&result](char32_t, std::string_view bytes) { result += bytes; });
+    eachValidCodePoint(text, [&result](char32_t, std::string_view bytes) { result += bytes; });
     return result;
 }
 
 std::size_t displayWidth(std::string_view text) {
     std::size_t width = 0;
-    eachCodePoint(text, [&width](char32_t, std::string_view) { ++width; });
+    eachValidCodePoint(text, [&width](char32_t, std::string_view) { ++width; });
     return width;
 }
 
@@ -94,7 +74,7 @@ std::string hex(char32_t code, int digits) {
 // pupil's output can hold to clear the teacher's screen or retitle the window.
 std::string visible(std::string_view text) {
     std::string result;
-    eachCodePoint(text, [&result](char32_t code, std::string_view bytes) {
+    eachValidCodePoint(text, [&result](char32_t code, std::string_view bytes) {
         if (!isControl(code))
             result += bytes;
         else if (code < 0x100)
@@ -111,6 +91,48 @@ std::string quoted(const std::optional<std::string>& line) {
 
 std::string pointsText(const Task& task, const SubmissionResult& submission) {
     return std::to_string(pointsOf(task, submission)) + "/" + std::to_string(mostPoints(task));
+}
+
+// What the teacher should know beside the statuses: the notes on the file, and the answers
+// each case gives that its run never asked for.
+std::vector<std::string> notesOf(const Task& task, const SubmissionResult& submission) {
+    std::vector<std::string> notes;
+    for (const FileNote& note : submission.notes)
+        notes.push_back(noteInEnglish(note));
+    for (std::size_t c = 0; c < task.cases.size() && c < submission.cases.size(); ++c) {
+        const CaseResult& result = submission.cases[c];
+        if (result.status != CaseStatus::Unreadable &&
+            result.answersAsked < task.cases[c].input.size())
+            notes.push_back(
+                "case " + std::to_string(c + 1) + " \"" + task.cases[c].name +
+                "\": " + unusedAnswersInEnglish(result.answersAsked, task.cases[c].input.size()));
+    }
+    return notes;
+}
+
+std::string joined(const std::vector<std::string>& texts, std::string_view separator) {
+    std::string text;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        text += (i ? std::string(separator) : std::string()) + texts[i];
+    return text;
+}
+
+// How many submissions passed each case.
+std::vector<std::size_t> passesPerCase(const Task& task,
+                                       const std::vector<SubmissionResult>& submissions) {
+    std::vector<std::size_t> passes(task.cases.size(), 0);
+    for (const SubmissionResult& submission : submissions)
+        for (std::size_t c = 0; c < passes.size() && c < submission.cases.size(); ++c)
+            passes[c] += submission.cases[c].status == CaseStatus::Pass;
+    return passes;
+}
+
+// "2 entries of the folders are not .ZUR files and were not checked: a.txt, b.png".
+std::string otherFilesText(const std::vector<std::string>& otherFiles) {
+    return std::to_string(otherFiles.size()) +
+           (otherFiles.size() == 1 ? " entry of the folders is not a .ZUR file and was"
+                                   : " entries of the folders are not .ZUR files and were") +
+           " not checked: " + joined(otherFiles, ", ");
 }
 
 // What a failing case comes to: the first differing output line, or the message with its
@@ -135,7 +157,8 @@ std::string explanation(const TaskCase& taskCase, const CaseResult& result) {
 // --- text --------------------------------------------------------------------------------
 
 void writeText(std::ostream& out, const Task& task,
-               const std::vector<SubmissionResult>& submissions) {
+               const std::vector<SubmissionResult>& submissions,
+               const std::vector<std::string>& otherFiles) {
     out << "Task \"" << visible(task.title) << "\": " << task.cases.size() << " case"
         << (task.cases.size() == 1 ? "" : "s") << ", " << submissions.size() << " submission"
         << (submissions.size() == 1 ? "" : "s") << ", " << mostPoints(task) << " point"
@@ -169,13 +192,14 @@ void writeText(std::ostream& out, const Task& task,
 
     out << "\nCases:";
     for (std::size_t c = 0; c < task.cases.size(); ++c)
-        out << (c ? ";" : "") << " " << c + 1 << " " << visible(task.cases[c].name);
+        out << (c ? ";" : "") << " " << c + 1 << " " << visible(task.cases[c].name)
+            << (task.cases[c].hidden ? " (hidden)" : "");
     out << "\n";
 
     bool first = true;
     for (const SubmissionResult& submission : submissions) {
-        if (submission.note) {
-            out << (first ? "\n" : "") << visible(submission.file) << ": note: " << *submission.note
+        for (const std::string& note : notesOf(task, submission)) {
+            out << (first ? "\n" : "") << visible(submission.file) << ": note: " << visible(note)
                 << "\n";
             first = false;
         }
@@ -194,6 +218,19 @@ void writeText(std::ostream& out, const Task& task,
         << submissionsPassed(submissions) << " of " << submissions.size()
         << " submissions passed every case; " << casesPassed(submissions) << " of "
         << submissions.size() * task.cases.size() << " cases passed\n";
+    if (!otherFiles.empty())
+        out << visible(otherFilesText(otherFiles)) << "\n";
+
+    out << "\nPassed per case:\n";
+    const std::vector<std::size_t> passes = passesPerCase(task, submissions);
+    std::size_t nameWidth = 0;
+    for (const TaskCase& taskCase : task.cases)
+        nameWidth = std::max(nameWidth, displayWidth(visible(taskCase.name)));
+    const std::size_t numberWidth = std::to_string(task.cases.size()).size();
+    for (std::size_t c = 0; c < task.cases.size(); ++c)
+        out << "  " << padded(std::to_string(c + 1), numberWidth) << "  "
+            << padded(visible(task.cases[c].name), nameWidth) << "  " << passes[c] << " of "
+            << submissions.size() << "\n";
 }
 
 // --- json --------------------------------------------------------------------------------
@@ -203,7 +240,8 @@ double roundedSeconds(double seconds) {
 }
 
 void writeJson(std::ostream& out, const Task& task,
-               const std::vector<SubmissionResult>& submissions) {
+               const std::vector<SubmissionResult>& submissions,
+               const std::vector<std::string>& otherFiles) {
     using nlohmann::ordered_json;
     ordered_json list = ordered_json::array();
     for (const SubmissionResult& submission : submissions) {
@@ -212,6 +250,7 @@ void writeJson(std::ostream& out, const Task& task,
             const CaseResult& result = submission.cases[c];
             ordered_json one;
             one["name"] = task.cases[c].name;
+            one["hidden"] = task.cases[c].hidden;
             one["status"] = statusName(result.status);
             one["steps"] = result.steps;
             one["seconds"] = roundedSeconds(result.seconds);
@@ -220,6 +259,7 @@ void writeJson(std::ostream& out, const Task& task,
             one["output_lines"] = result.outputLines;
             one["message"] = result.message ? ordered_json(*result.message) : ordered_json();
             one["line"] = result.line ? ordered_json(*result.line) : ordered_json();
+            one["answers_asked"] = result.answersAsked;
             cases.push_back(std::move(one));
         }
         ordered_json one;
@@ -228,7 +268,9 @@ void writeJson(std::ostream& out, const Task& task,
         one["total"] = submission.cases.size();
         one["points"] = pointsOf(task, submission);
         one["max_points"] = mostPoints(task);
-        one["note"] = submission.note ? ordered_json(*submission.note) : ordered_json();
+        const std::vector<std::string> notes = notesOf(task, submission);
+        one["note"] = notes.empty() ? ordered_json() : ordered_json(joined(notes, "; "));
+        one["notes"] = notes;
         one["cases"] = std::move(cases);
         list.push_back(std::move(one));
     }
@@ -237,6 +279,15 @@ void writeJson(std::ostream& out, const Task& task,
     report["passed"] = submissionsPassed(submissions);
     report["total"] = submissions.size();
     report["submissions"] = std::move(list);
+    ordered_json perCase = ordered_json::array();
+    const std::vector<std::size_t> passes = passesPerCase(task, submissions);
+    for (std::size_t c = 0; c < task.cases.size(); ++c)
+        perCase.push_back({{"name", task.cases[c].name},
+                           {"hidden", task.cases[c].hidden},
+                           {"passed", passes[c]},
+                           {"total", submissions.size()}});
+    report["cases"] = std::move(perCase);
+    report["other_files"] = otherFiles;
     out << report.dump(2, ' ', false, ordered_json::error_handler_t::replace) << "\n";
 }
 
@@ -248,7 +299,7 @@ void writeJson(std::ostream& out, const Task& task,
 // so does a carriage return anywhere, which a reader would drop.
 std::string xml(std::string_view text, bool attribute = false) {
     std::string result;
-    eachCodePoint(text, [&result, attribute](char32_t code, std::string_view bytes) {
+    eachValidCodePoint(text, [&result, attribute](char32_t code, std::string_view bytes) {
         switch (code) {
         case U'&':
             result += "&amp;";
@@ -311,7 +362,8 @@ std::size_t unreadableCases(const SubmissionResult& submission) {
 // A case that could not run is an error, one that ran and did not pass a failure, as test
 // runners count them.
 void writeJUnit(std::ostream& out, const Task& task,
-                const std::vector<SubmissionResult>& submissions) {
+                const std::vector<SubmissionResult>& submissions,
+                const std::vector<std::string>& otherFiles) {
     const double total = std::accumulate(
         submissions.begin(), submissions.end(), 0.0,
         [](double sum, const SubmissionResult& submission) { return sum + secondsOf(submission); });
@@ -333,15 +385,17 @@ void writeJUnit(std::ostream& out, const Task& task,
             << "    <properties>\n      <property name=\"points\" value=\""
             << pointsOf(task, submission) << "\"/>\n      <property name=\"max_points\" value=\""
             << mostPoints(task) << "\"/>\n";
-        if (submission.note)
-            out << "      <property name=\"note\" value=\"" << attribute(*submission.note)
-                << "\"/>\n";
+        for (const std::string& note : notesOf(task, submission))
+            out << "      <property name=\"note\" value=\"" << attribute(note) << "\"/>\n";
         out << "    </properties>\n";
         for (std::size_t c = 0; c < task.cases.size(); ++c) {
             const CaseResult& result = submission.cases[c];
             out << "    <testcase classname=\"" << attribute(submission.file) << "\" name=\""
                 << attribute(task.cases[c].name) << "\" time=\"" << secondsAttribute(result.seconds)
                 << "\">\n";
+            if (task.cases[c].hidden)
+                out << "      <properties>\n        <property name=\"hidden\" value=\"true\"/>\n"
+                    << "      </properties>\n";
             if (result.status != CaseStatus::Pass) {
                 const char* element = result.status == CaseStatus::Unreadable ? "error" : "failure";
                 out << "      <" << element << " type=\"" << statusName(result.status)
@@ -354,6 +408,14 @@ void writeJUnit(std::ostream& out, const Task& task,
                 << "    </testcase>\n";
         }
         out << "  </testsuite>\n";
+    }
+    if (!otherFiles.empty()) {
+        // A comment cannot hold "--".
+        std::string comment = xml(otherFilesText(otherFiles));
+        for (std::size_t at = comment.find("--"); at != std::string::npos;
+             at = comment.find("--", at))
+            comment.replace(at, 2, "-\u2010");
+        out << "  <!-- " << comment << " -->\n";
     }
     out << "</testsuites>\n";
 }
@@ -376,7 +438,7 @@ std::string tapDescription(std::string_view text) {
 // readers, as U+FFFD.
 std::string yamlString(std::string_view text) {
     std::string result = "\"";
-    eachCodePoint(text, [&result](char32_t code, std::string_view bytes) {
+    eachValidCodePoint(text, [&result](char32_t code, std::string_view bytes) {
         if (code == U'"' || code == U'\\')
             result += "\\" + std::string(bytes);
         else if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
@@ -395,15 +457,15 @@ void yamlLines(std::ostream& out, std::string_view key, const std::vector<std::s
         out << "    - " << yamlString(line) << "\n";
 }
 
-void writeTap(std::ostream& out, const Task& task,
-              const std::vector<SubmissionResult>& submissions) {
+void writeTap(std::ostream& out, const Task& task, const std::vector<SubmissionResult>& submissions,
+              const std::vector<std::string>& otherFiles) {
     out << "TAP version 13\n1.." << submissions.size() * task.cases.size() << "\n";
     std::size_t number = 0;
     for (const SubmissionResult& submission : submissions) {
         out << "# " << tapDescription(submission.file) << ": " << pointsText(task, submission)
             << " points\n";
-        if (submission.note)
-            out << "# " << tapDescription(submission.file) << ": note: " << *submission.note
+        for (const std::string& note : notesOf(task, submission))
+            out << "# " << tapDescription(submission.file) << ": note: " << tapDescription(note)
                 << "\n";
         for (std::size_t c = 0; c < task.cases.size(); ++c) {
             const CaseResult& result = submission.cases[c];
@@ -413,6 +475,7 @@ void writeTap(std::ostream& out, const Task& task,
             if (passed)
                 continue;
             out << "  ---\n  status: " << statusName(result.status)
+                << (task.cases[c].hidden ? "\n  hidden: true" : "")
                 << "\n  message: " << yamlString(explanation(task.cases[c], result)) << "\n";
             if (result.line)
                 out << "  line: " << *result.line << "\n";
@@ -425,6 +488,8 @@ void writeTap(std::ostream& out, const Task& task,
     out << "# " << submissionsPassed(submissions) << " of " << submissions.size()
         << " submissions passed every case; " << casesPassed(submissions) << " of "
         << submissions.size() * task.cases.size() << " cases passed\n";
+    if (!otherFiles.empty())
+        out << "# " << tapDescription(otherFilesText(otherFiles)) << "\n";
 }
 
 // --- csv ---------------------------------------------------------------------------------
@@ -447,8 +512,8 @@ std::string csvField(std::string_view text) {
     return quotedField + "\"";
 }
 
-void writeCsv(std::ostream& out, const Task& task,
-              const std::vector<SubmissionResult>& submissions) {
+void writeCsv(std::ostream& out, const Task& task, const std::vector<SubmissionResult>& submissions,
+              const std::vector<std::string>& otherFiles) {
     const auto row = [&out](const std::vector<std::string>& fields) {
         for (std::size_t i = 0; i < fields.size(); ++i)
             out << (i ? "," : "") << csvField(fields[i]);
@@ -459,6 +524,7 @@ void writeCsv(std::ostream& out, const Task& task,
     std::vector<std::string> header = {"file", "passed", "cases", "points", "max_points"};
     for (const TaskCase& taskCase : task.cases)
         header.push_back(validUtf8(taskCase.name));
+    header.emplace_back("notes");
     row(header);
     for (const SubmissionResult& submission : submissions) {
         std::vector<std::string> fields = {
@@ -467,8 +533,19 @@ void writeCsv(std::ostream& out, const Task& task,
             std::to_string(mostPoints(task))};
         for (const CaseResult& result : submission.cases)
             fields.emplace_back(statusName(result.status));
+        fields.push_back(validUtf8(joined(notesOf(task, submission), "; ")));
         row(fields);
     }
+    // Below the gradebook, a table of its own: how the class did on each case, and what in
+    // the folders was not checked.
+    row({});
+    row({"case", "name", "passed", "submissions", "hidden"});
+    const std::vector<std::size_t> passes = passesPerCase(task, submissions);
+    for (std::size_t c = 0; c < task.cases.size(); ++c)
+        row({std::to_string(c + 1), validUtf8(task.cases[c].name), std::to_string(passes[c]),
+             std::to_string(submissions.size()), task.cases[c].hidden ? "yes" : "no"});
+    for (const std::string& file : otherFiles)
+        row({"not checked", validUtf8(file)});
 }
 
 } // namespace
@@ -488,22 +565,23 @@ std::optional<ReportFormat> reportFormatNamed(std::string_view name) {
 }
 
 void writeReport(std::ostream& out, ReportFormat format, const Task& task,
-                 const std::vector<SubmissionResult>& submissions) {
+                 const std::vector<SubmissionResult>& submissions,
+                 const std::vector<std::string>& otherFiles) {
     switch (format) {
     case ReportFormat::Text:
-        writeText(out, task, submissions);
+        writeText(out, task, submissions, otherFiles);
         break;
     case ReportFormat::Json:
-        writeJson(out, task, submissions);
+        writeJson(out, task, submissions, otherFiles);
         break;
     case ReportFormat::JUnit:
-        writeJUnit(out, task, submissions);
+        writeJUnit(out, task, submissions, otherFiles);
         break;
     case ReportFormat::Tap:
-        writeTap(out, task, submissions);
+        writeTap(out, task, submissions, otherFiles);
         break;
     case ReportFormat::Csv:
-        writeCsv(out, task, submissions);
+        writeCsv(out, task, submissions, otherFiles);
         break;
     }
 }
