@@ -119,6 +119,10 @@ bool isProgramName(std::string_view name) {
     return extension == ".zur";
 }
 
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 std::string secondsText(double seconds) {
     std::ostringstream text;
     text << seconds;
@@ -259,74 +263,131 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
 
 CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
                    const TaskCase& taskCase, Watchdog::Slot& slot) {
-    CaseWindow window(taskCase.output.size() + kLinesKeptBeyondExpected);
-    RunCycle cycle(machine, window, [seed = taskCase.seed] { return seed; });
-    CaseResult result;
-    std::optional<std::string> failure;
-    int32_t failureLine = 0;
-    std::size_t answered = 0;
-    DrivePolicy policy;
-    policy.answer = [&](std::string_view) -> std::optional<std::string> {
-        if (answered == taskCase.input.size())
-            return std::nullopt;
-        return utf8ToCp1251(taskCase.input[answered++]);
-    };
-    // The first failure is the one the pupil has to mend; the run goes on after it.
-    policy.failed = [&](int32_t line, const ZuroError& error) {
-        if (failure)
-            return;
-        failure = errorBoxText(error.message());
-        failureLine = line;
-    };
-    policy.stepLimit = taskCase.steps;
-    policy.interrupt = &slot.expired;
-
     const auto start = std::chrono::steady_clock::now();
-    DriveEnd end = DriveEnd::Ended;
-    {
-        const MachineRestorer restorer(machine);
-        slot.arm(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                             std::chrono::duration<double>(taskCase.seconds)));
-        cycle.runStart(program);
-        end = drive(cycle, window, policy);
-        slot.disarm();
+    slot.arm(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(taskCase.seconds)));
+    CaseRun run(machine, program, taskCase, &slot.expired);
+    while (!run.advance(UINT64_MAX)) {
     }
-    result.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.steps = cycle.steps();
-    window.fillOutput(result);
-    const bool matches = !firstDifference(taskCase.output, result.output, taskCase.comparison,
-                                          result.nonBlankLinesCut);
-    if (failure) {
-        result.status = CaseStatus::Error;
-        result.message = failure;
-        result.line = failureLine;
-        return result;
-    }
-    if (end == DriveEnd::Ended) {
-        result.status = matches ? CaseStatus::Pass : CaseStatus::Wrong;
-        return result;
-    }
-    if (cycle.stepLine() > 0)
-        result.line = cycle.stepLine();
-    switch (end) {
-    case DriveEnd::StepLimit:
-        result.status = CaseStatus::Steps;
-        result.message =
-            "the step limit of " + std::to_string(taskCase.steps) + " steps stopped the run";
-        break;
-    case DriveEnd::Interrupted:
-        result.status = CaseStatus::Time;
-        result.message =
-            "the time limit of " + secondsText(taskCase.seconds) + " s stopped the run";
-        break;
-    default:
-        result.status = CaseStatus::Input;
-        result.message = "no answer left for the input request \"" + cp1251ToUtf8(window.prompt()) +
-                         "\" (" + std::to_string(taskCase.input.size()) + " given)";
-        break;
-    }
+    slot.disarm();
+    CaseResult result = run.result();
+    // The time the watchdog kept, from its arming.
+    result.seconds = secondsSince(start);
     return result;
+}
+
+class CaseRun::Run {
+public:
+    Run(Machine& machine, const std::vector<std::string>& program, const TaskCase& taskCase,
+        const std::atomic<bool>* interrupt)
+        : taskCase_(taskCase), window_(taskCase.output.size() + kLinesKeptBeyondExpected),
+          cycle_(machine, window_, [seed = taskCase.seed] { return seed; }) {
+        restorer_.emplace(machine);
+        policy_.answer = [this](std::string_view) -> std::optional<std::string> {
+            if (answered_ == taskCase_.input.size())
+                return std::nullopt;
+            return utf8ToCp1251(taskCase_.input[answered_++]);
+        };
+        // The first failure is the one the pupil has to mend; the run goes on after it.
+        policy_.failed = [this](int32_t line, const ZuroError& error) {
+            if (failure_)
+                return;
+            failure_ = errorBoxText(error.message());
+            failureLine_ = line;
+        };
+        policy_.stepLimit = taskCase.steps;
+        policy_.interrupt = interrupt;
+        // Loading a long program counts toward the time limit as its steps do.
+        const auto start = std::chrono::steady_clock::now();
+        cycle_.runStart(program);
+        seconds_ = secondsSince(start);
+    }
+
+    // Drives the run on; true once it is over.
+    bool advance(uint64_t ticks) {
+        if (end_)
+            return true;
+        policy_.tickBudget = ticks;
+        const auto start = std::chrono::steady_clock::now();
+        DriveEnd end = drive(cycle_, window_, policy_);
+        seconds_ += secondsSince(start);
+        if (end == DriveEnd::BudgetSpent && seconds_ < taskCase_.seconds)
+            return false;
+        if (end == DriveEnd::BudgetSpent) {
+            cycle_.stop();
+            end = DriveEnd::Interrupted;
+        }
+        restorer_.reset();
+        end_ = end;
+        return true;
+    }
+
+    CaseResult result() const {
+        const DriveEnd end = end_.value_or(DriveEnd::Interrupted);
+        CaseResult result;
+        result.seconds = seconds_;
+        result.steps = cycle_.steps();
+        window_.fillOutput(result);
+        const bool matches = !firstDifference(taskCase_.output, result.output, taskCase_.comparison,
+                                              result.nonBlankLinesCut);
+        if (failure_) {
+            result.status = CaseStatus::Error;
+            result.message = failure_;
+            result.line = failureLine_;
+            return result;
+        }
+        if (end == DriveEnd::Ended) {
+            result.status = matches ? CaseStatus::Pass : CaseStatus::Wrong;
+            return result;
+        }
+        if (cycle_.stepLine() > 0)
+            result.line = cycle_.stepLine();
+        switch (end) {
+        case DriveEnd::StepLimit:
+            result.status = CaseStatus::Steps;
+            result.message =
+                "the step limit of " + std::to_string(taskCase_.steps) + " steps stopped the run";
+            break;
+        case DriveEnd::Interrupted:
+            result.status = CaseStatus::Time;
+            result.message =
+                "the time limit of " + secondsText(taskCase_.seconds) + " s stopped the run";
+            break;
+        default:
+            result.status = CaseStatus::Input;
+            result.message = "no answer left for the input request \"" +
+                             cp1251ToUtf8(window_.prompt()) + "\" (" +
+                             std::to_string(taskCase_.input.size()) + " given)";
+            break;
+        }
+        return result;
+    }
+
+private:
+    const TaskCase& taskCase_;
+    CaseWindow window_;
+    RunCycle cycle_;
+    std::optional<MachineRestorer> restorer_; // until the case is over
+    DrivePolicy policy_;
+    std::optional<std::string> failure_;
+    int32_t failureLine_ = 0;
+    std::size_t answered_ = 0;
+    double seconds_ = 0;
+    std::optional<DriveEnd> end_;
+};
+
+CaseRun::CaseRun(Machine& machine, const std::vector<std::string>& program,
+                 const TaskCase& taskCase, const std::atomic<bool>* interrupt)
+    : run_(std::make_unique<Run>(machine, program, taskCase, interrupt)) {}
+
+CaseRun::~CaseRun() = default;
+
+bool CaseRun::advance(uint64_t ticks) {
+    return run_->advance(ticks);
+}
+
+CaseResult CaseRun::result() const {
+    return run_->result();
 }
 
 namespace {

@@ -122,6 +122,28 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
 CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
                    const TaskCase& taskCase);
 
+// One case run a slice at a time, for a check that shares its thread with a window (the
+// editor's event loop, the page's clock): the machine, as at process start, is put back
+// once the case is over. Its time limit counts the time spent in its slices; `interrupt`,
+// set from another thread, ends it as its time limit would.
+class CaseRun {
+public:
+    CaseRun(Machine& machine, const std::vector<std::string>& program, const TaskCase& taskCase,
+            const std::atomic<bool>* interrupt = nullptr);
+    CaseRun(const CaseRun&) = delete;
+    CaseRun& operator=(const CaseRun&) = delete;
+    ~CaseRun();
+
+    // Runs at most `ticks` ticks more; true once the case is over.
+    bool advance(uint64_t ticks);
+    // How the case went, once advance() has said it is over.
+    CaseResult result() const;
+
+private:
+    class Run;
+    std::unique_ptr<Run> run_;
+};
+
 // A row of the report: a file to check, or what makes it unreadable before it is opened
 // (a folder without programs, or one that cannot be listed).
 struct Submission {
