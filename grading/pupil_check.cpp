@@ -95,8 +95,8 @@ std::vector<CourseTask> courseTasks(const std::string& folder) {
     return tasks;
 }
 
-CaseReplay caseReplay(const TaskCase& taskCase) {
-    CaseReplay replay{taskCase.seed, {}};
+RunReplay caseReplay(const TaskCase& taskCase) {
+    RunReplay replay{taskCase.seed, {}};
     for (const std::string& answer : taskCase.input)
         replay.answers.push_back(utf8ToCp1251(answer));
     return replay;

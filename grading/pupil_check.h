@@ -5,6 +5,7 @@
 // events, so that the window goes on answering however long the cases loop.
 
 #include "check.h"
+#include "learner_session.h"
 #include "task_file.h"
 
 #include <cstdint>
@@ -60,12 +61,8 @@ std::vector<CourseTask> courseTasks(const std::string& folder);
 // that is not named S.N.toml.
 std::optional<CourseTask> courseTask(const std::string& fileName, const Task& task);
 
-// What a replay of a case needs: its seed and its answers in Windows-1251, as the case's
-// run on its own machine gets them.
-struct CaseReplay {
-    uint32_t seed = 0;
-    std::vector<std::string> answers;
-};
-CaseReplay caseReplay(const TaskCase& taskCase);
+// The case as the learner's run replays it: the seed and the answers (Windows-1251) its
+// run on a machine of its own had.
+RunReplay caseReplay(const TaskCase& taskCase);
 
 } // namespace zuro

@@ -1,0 +1,149 @@
+#include "CheckWindow.h"
+
+#include "ErrorBox.h"
+#include "Fonts.h"
+#include "MachineView.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr QSize kWindowSize(360, 329);
+
+QString fromUtf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QString caseRowText(const zuro::CheckSheet::Row& row) {
+    if (!row.done)
+        return QStringLiteral("%1 — …").arg(fromUtf8(row.name));
+    return QStringLiteral("%1 — %2 — %3 ИЗ %4")
+        .arg(fromUtf8(row.name), fromUtf8(row.status))
+        .arg(row.passed ? row.points : 0)
+        .arg(row.points);
+}
+
+// The expected and the got line of the first difference, a missing line named as such.
+QString differenceText(const zuro::CheckSheet& sheet) {
+    if (!sheet.failure)
+        return {};
+    const zuro::CheckSheet::Failure& failure = *sheet.failure;
+    QStringList lines;
+    lines << fromUtf8(sheet.rows[failure.row].name).toUpper();
+    if (!failure.message.empty())
+        lines << fromUtf8(failure.message);
+    if (failure.line) {
+        const auto side = [](const std::optional<std::string>& text) {
+            return text ? QStringLiteral("«%1»").arg(fromUtf8(*text))
+                        : QStringLiteral("НЕТ СТРОКИ");
+        };
+        lines << QStringLiteral("СТРОКА %1").arg(*failure.line)
+              << QStringLiteral("НУЖНО:   %1").arg(side(failure.expected))
+              << QStringLiteral("ВЫШЛО:   %1").arg(side(failure.got));
+    }
+    if (!failure.hint.empty())
+        lines << fromUtf8(failure.hint);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+CheckWindow::CheckWindow(QWidget* editor) : QWidget(editor, kOwnedDialogFlags) {
+    setObjectName(QStringLiteral("CheckWindow"));
+    // The desktop shows "ПРОВЕРКА — ЗУРО", as it shows "МАШИНА — ЗУРО".
+    setWindowTitle(QStringLiteral("ПРОВЕРКА"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFont(arialFont(15));
+    resize(kWindowSize);
+
+    auto* layout = new QVBoxLayout(this);
+    title_ = new QLabel;
+    title_->setObjectName(QStringLiteral("CheckTitle"));
+    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    points_ = new QLabel;
+    points_->setObjectName(QStringLiteral("CheckPoints"));
+    cases_ = new QListWidget;
+    cases_->setObjectName(QStringLiteral("CheckCases"));
+    difference_ = new QLabel;
+    difference_->setObjectName(QStringLiteral("CheckDifference"));
+    difference_->setWordWrap(true);
+    difference_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    difference_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(title_);
+    layout->addWidget(points_);
+    layout->addWidget(cases_, 1);
+    layout->addWidget(difference_);
+
+    // Enter on a case and a click on one: a click both chooses and replays it.
+    connect(cases_, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { replayCase(cases_->row(item)); });
+    connect(cases_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { replayCase(cases_->row(item)); });
+
+    sliceTimer_.setInterval(0);
+    connect(&sliceTimer_, &QTimer::timeout, this, &CheckWindow::runSlice);
+}
+
+void CheckWindow::start(zuro::Task task, std::vector<std::string> lines) {
+    check_ = std::make_unique<zuro::PupilCheck>(std::move(task), std::move(lines));
+    cases_->clear();
+    showSheet();
+    sliceTimer_.start();
+    if (!isVisible()) {
+        placeBeside(*this, kWindowSize);
+        show();
+    }
+}
+
+void CheckWindow::runSlice() {
+    const bool finished = check_->runFor(int64_t{kSliceMilliseconds} * 1'000'000);
+    showSheet();
+    if (!finished)
+        return;
+    sliceTimer_.stop();
+    // The failing case is the one the pupil replays first: Enter replays it.
+    const zuro::CheckSheet sheet = zuro::checkSheet(*check_);
+    if (sheet.failure) {
+        cases_->setCurrentRow(static_cast<int>(sheet.failure->row));
+        cases_->setFocus();
+    }
+}
+
+void CheckWindow::showSheet() {
+    const zuro::CheckSheet sheet = zuro::checkSheet(*check_);
+    title_->setText(fromUtf8(sheet.title));
+    points_->setText(QStringLiteral("ОЧКИ: %1 ИЗ %2%3")
+                         .arg(sheet.points)
+                         .arg(sheet.mostPoints)
+                         .arg(sheet.finished ? QString() : QStringLiteral(" · ИДЁТ ПРОВЕРКА")));
+    for (std::size_t i = 0; i < sheet.rows.size(); ++i) {
+        const QString text = caseRowText(sheet.rows[i]);
+        const int row = static_cast<int>(i);
+        if (row < cases_->count())
+            cases_->item(row)->setText(text);
+        else
+            cases_->addItem(text);
+    }
+    difference_->setText(differenceText(sheet));
+}
+
+void CheckWindow::replayCase(int row) {
+    if (!check_ || row < 0 || static_cast<std::size_t>(row) >= check_->task().cases.size())
+        return;
+    const zuro::TaskCase& taskCase = check_->task().cases[static_cast<std::size_t>(row)];
+    // A hidden case's answers are not the pupil's to see.
+    if (zuro::checkSheet(*check_).rows[static_cast<std::size_t>(row)].hidden)
+        return;
+    emit replayRequested(check_->program(), zuro::caseReplay(taskCase));
+}
+
+void CheckWindow::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // A window manager's minimise takes every window of the program with it.
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        QTimer::singleShot(0, this, [this] { bringBackFromMinimised(*this); });
+}
