@@ -105,11 +105,14 @@ void CheckWindow::runSlice() {
     if (!finished)
         return;
     sliceTimer_.stop();
-    // The failing case is the one the pupil replays first: Enter replays it.
+    // The failing case is the one the pupil replays first: Enter replays it. The keys come
+    // here from the editor only, not from a window the pupil went on to meanwhile.
     const zuro::CheckSheet sheet = zuro::checkSheet(*check_);
     if (sheet.failure) {
         cases_->setCurrentRow(static_cast<int>(sheet.failure->row));
         cases_->setFocus();
+        if (parentWidget()->isActiveWindow())
+            activateWindow();
     }
 }
 

@@ -58,10 +58,12 @@ EditorWindow::EditorWindow(ErrorBox& errorBox, QWidget* parent)
     createProgramText();
     createMovePanel();
     createViewer();
-    // No label of their own: the keys alone start the check, whatever covers the labels.
-    addCommand("actionCheck", &EditorWindow::checkProgram, {QKeySequence(Qt::Key_F6)});
-    addCommand("actionChooseTask", &EditorWindow::chooseTaskAndCheck,
-               {QKeySequence(Qt::SHIFT | Qt::Key_F6)});
+    // No label of their own: the keys alone start the check, whatever covers the labels,
+    // also from the check window.
+    checkWindow_->addAction(
+        addCommand("actionCheck", &EditorWindow::checkProgram, {QKeySequence(Qt::Key_F6)}));
+    checkWindow_->addAction(addCommand("actionChooseTask", &EditorWindow::chooseTaskAndCheck,
+                                       {QKeySequence(Qt::SHIFT | Qt::Key_F6)}));
     connect(checkWindow_, &CheckWindow::replayRequested, this, &EditorWindow::replayRequested);
     programText_->setFocus();
     enableCommandsForCover();
