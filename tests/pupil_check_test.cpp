@@ -168,27 +168,51 @@ TEST(CheckSheet, ShowsTheFirstFailingCaseWithItsBlanksVisible) {
     EXPECT_EQ(sheet.points, 2u);
     EXPECT_EQ(sheet.mostPoints, 4u);
     ASSERT_EQ(sheet.rows.size(), 3u);
-    EXPECT_EQ(sheet.rows[0].name, "один");
-    EXPECT_TRUE(sheet.rows[0].passed);
-    EXPECT_FALSE(sheet.rows[1].passed);
-    EXPECT_FALSE(sheet.rows[2].passed);
-    ASSERT_TRUE(sheet.failure);
-    EXPECT_EQ(sheet.failure->row, 1u);
-    EXPECT_EQ(sheet.failure->line, 2u);
-    EXPECT_EQ(sheet.failure->expected, "конец");
-    EXPECT_EQ(sheet.failure->got, "конец·");
+    EXPECT_EQ(sheet.rows[0].feedback.name, "один");
+    EXPECT_TRUE(sheet.rows[0].feedback.passed);
+    EXPECT_FALSE(sheet.rows[1].feedback.passed);
+    EXPECT_FALSE(sheet.rows[2].feedback.passed);
+    ASSERT_EQ(sheet.failure, 1u);
+    const CaseFeedback& failure = sheet.rows[1].feedback;
+    EXPECT_EQ(failure.differenceLine, 2u);
+    EXPECT_EQ(failure.expected, "конец");
+    EXPECT_EQ(failure.got, "конец·");
+    EXPECT_EQ(failure.hint, "лишний пробел в конце строки");
+}
+
+// A hidden case shows only its name and whether it passed; the difference shown is the
+// next failing case's, and the hidden one cannot be replayed.
+TEST(CheckSheet, AHiddenCaseShowsOnlyItsNameAndWhetherItPassed) {
+    TaskCase secret = makeCase({"5"}, {"10"});
+    secret.name = "тайный";
+    secret.hidden = true;
+    TaskCase open = makeCase({"2"}, {"4"});
+    open.name = "открытый";
+    const Task task{"Удвоение", {secret, open}};
+    const CheckSheet sheet = finishedSheet(task, cpLines({"ВВД Число?", "ПРИ 2", "ВЫВ"}));
+    const CaseFeedback& hidden = sheet.rows[0].feedback;
+    EXPECT_TRUE(hidden.withheld);
+    EXPECT_FALSE(hidden.passed);
+    EXPECT_EQ(hidden.name, "тайный");
+    EXPECT_EQ(hidden.status, kFailedInRussian);
+    EXPECT_FALSE(hidden.expected || hidden.got || hidden.differenceLine);
+    EXPECT_TRUE(hidden.explanation.empty() && hidden.hint.empty());
+    EXPECT_EQ(sheet.failure, std::nullopt); // the open case passed: 2 + 2 = 4
+    EXPECT_FALSE(replayable(task.cases[0]));
+    EXPECT_TRUE(replayable(task.cases[1]));
 }
 
 TEST(CheckSheet, AMissingLineIsNoText) {
     const CheckSheet sheet =
         finishedSheet(Task{"Эхо", {makeCase({"1"}, {"1", "2"})}}, cpLines({"ВВД Число?", "ВЫВ"}));
-    ASSERT_TRUE(sheet.failure);
-    EXPECT_EQ(sheet.failure->line, 2u);
-    EXPECT_EQ(sheet.failure->expected, "2");
-    EXPECT_EQ(sheet.failure->got, std::nullopt);
+    ASSERT_EQ(sheet.failure, 0u);
+    const CaseFeedback& failure = sheet.rows[0].feedback;
+    EXPECT_EQ(failure.differenceLine, 2u);
+    EXPECT_EQ(failure.expected, "2");
+    EXPECT_EQ(failure.got, std::nullopt);
 }
 
-TEST(CheckSheet, WhileTheCheckRunsCasesNotRunShowNoStatus) {
+TEST(CheckSheet, WhileTheCheckRunsCasesNotRunShowOnlyTheirNames) {
     TaskCase endless = makeCase({}, {});
     endless.steps = UINT64_MAX;
     endless.seconds = 3600;
@@ -198,13 +222,9 @@ TEST(CheckSheet, WhileTheCheckRunsCasesNotRunShowNoStatus) {
     EXPECT_FALSE(sheet.finished);
     ASSERT_EQ(sheet.rows.size(), 2u);
     EXPECT_FALSE(sheet.rows[0].done);
-    EXPECT_TRUE(sheet.rows[0].status.empty());
+    EXPECT_EQ(sheet.rows[0].feedback.name, "случай");
+    EXPECT_TRUE(sheet.rows[0].feedback.status.empty());
     EXPECT_FALSE(sheet.failure);
-}
-
-TEST(VisibleBlanks, MarksEveryBlankAndTab) {
-    EXPECT_EQ(visibleBlanks("a b\t "), "a·b→·");
-    EXPECT_EQ(visibleBlanks(""), "");
 }
 
 class ReplayView : public testing::RecordingWindowOf<LearnerView> {

@@ -19,34 +19,37 @@ QString fromUtf8(const std::string& text) {
 }
 
 QString caseRowText(const zuro::CheckSheet::Row& row) {
+    const zuro::CaseFeedback& feedback = row.feedback;
     if (!row.done)
-        return QStringLiteral("%1 — …").arg(fromUtf8(row.name));
+        return QStringLiteral("%1 — …").arg(fromUtf8(feedback.name));
     return QStringLiteral("%1 — %2 — %3 ИЗ %4")
-        .arg(fromUtf8(row.name), fromUtf8(row.status))
-        .arg(row.passed ? row.points : 0)
-        .arg(row.points);
+        .arg(fromUtf8(feedback.name), fromUtf8(feedback.status))
+        .arg(feedback.passed ? feedback.points : 0)
+        .arg(feedback.points);
 }
 
-// The expected and the got line of the first difference, a missing line named as such.
+// The first failing case: what went wrong, the expected and the got line of the first
+// difference, and the hint.
 QString differenceText(const zuro::CheckSheet& sheet) {
     if (!sheet.failure)
         return {};
-    const zuro::CheckSheet::Failure& failure = *sheet.failure;
+    const zuro::CaseFeedback& failure = sheet.rows[*sheet.failure].feedback;
+    const auto side = [](const std::optional<std::string>& text) {
+        return text ? QStringLiteral("«%1»").arg(fromUtf8(*text))
+                    : fromUtf8(std::string(zuro::kNoLineInRussian));
+    };
     QStringList lines;
-    lines << fromUtf8(sheet.rows[failure.row].name).toUpper();
-    if (!failure.message.empty())
-        lines << fromUtf8(failure.message);
-    if (failure.line) {
-        const auto side = [](const std::optional<std::string>& text) {
-            return text ? QStringLiteral("«%1»").arg(fromUtf8(*text))
-                        : QStringLiteral("НЕТ СТРОКИ");
-        };
-        lines << QStringLiteral("СТРОКА %1").arg(*failure.line)
-              << QStringLiteral("НУЖНО:   %1").arg(side(failure.expected))
-              << QStringLiteral("ВЫШЛО:   %1").arg(side(failure.got));
-    }
+    lines << fromUtf8(failure.name).toUpper();
+    if (!failure.explanation.empty())
+        lines << fromUtf8(failure.explanation);
+    if (failure.differenceLine)
+        lines << QStringLiteral("СТРОКА ВЫВОДА %1").arg(*failure.differenceLine)
+              << QStringLiteral("НУЖНО: %1").arg(side(failure.expected))
+              << QStringLiteral("ВЫШЛО: %1").arg(side(failure.got));
     if (!failure.hint.empty())
         lines << fromUtf8(failure.hint);
+    for (const std::string& note : failure.notes)
+        lines << fromUtf8(note);
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -109,7 +112,7 @@ void CheckWindow::runSlice() {
     // here from the editor only, not from a window the pupil went on to meanwhile.
     const zuro::CheckSheet sheet = zuro::checkSheet(*check_);
     if (sheet.failure) {
-        cases_->setCurrentRow(static_cast<int>(sheet.failure->row));
+        cases_->setCurrentRow(static_cast<int>(*sheet.failure));
         cases_->setFocus();
         if (parentWidget()->isActiveWindow())
             activateWindow();
@@ -138,8 +141,7 @@ void CheckWindow::replayCase(int row) {
     if (!check_ || row < 0 || static_cast<std::size_t>(row) >= check_->task().cases.size())
         return;
     const zuro::TaskCase& taskCase = check_->task().cases[static_cast<std::size_t>(row)];
-    // A hidden case's answers are not the pupil's to see.
-    if (zuro::checkSheet(*check_).rows[static_cast<std::size_t>(row)].hidden)
+    if (!zuro::replayable(taskCase))
         return;
     emit replayRequested(check_->program(), zuro::caseReplay(taskCase));
 }

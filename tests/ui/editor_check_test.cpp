@@ -241,6 +241,24 @@ private slots:
         QCOMPARE(checkWindow_->check()->program().back(), zuro::utf8ToCp1251("ПСТ а"));
     }
 
+    // A hidden case shows its name and that it failed, nothing of its answers or output,
+    // and Enter on it replays nothing.
+    void aHiddenCaseShowsOnlyWhetherItPassed() {
+        zuro::testing::TemporaryFolder folder;
+        const std::string task = (folder.path() / "hidden.toml").string();
+        std::ofstream(task) << "title = \"Тайна\"\n[[case]]\nname = \"тайный\"\nhidden = true\n"
+                               "input = [\"777\"]\noutput = [\"1554\"]\n";
+        app_->setProgram({"ВВД Число?", "ПРИ 2", "ВЫВ"});
+        chooser_.answers = {QString::fromStdString(task)};
+        pressInEditor(Qt::Key_F6);
+        QVERIFY(waitForCheck());
+        QCOMPARE(rows(*cases_), QStringList{"тайный — не пройден — 0 ИЗ 1"});
+        QCOMPARE(namedChild<QLabel>(*checkWindow_, "CheckDifference")->text(), QString());
+        cases_->setCurrentRow(0);
+        QTest::keyClick(cases_, Qt::Key_Return);
+        QVERIFY(!app_->runWindow.isVisible());
+    }
+
     // The system's chooser lists the course's tasks by section and exercise, and a last
     // row for a task file.
     void theChooserListsTheCourseTasks() {
