@@ -43,8 +43,7 @@ QString differenceText(const zuro::CheckSheet& sheet) {
     if (!failure.explanation.empty())
         lines << fromUtf8(failure.explanation);
     if (failure.differenceLine)
-        lines << QStringLiteral("СТРОКА ВЫВОДА %1").arg(*failure.differenceLine)
-              << QStringLiteral("НУЖНО: %1").arg(side(failure.expected))
+        lines << QStringLiteral("НУЖНО: %1").arg(side(failure.expected))
               << QStringLiteral("ВЫШЛО: %1").arg(side(failure.got));
     if (!failure.hint.empty())
         lines << fromUtf8(failure.hint);
