@@ -7,6 +7,7 @@
 #include "machine.h"
 #include "program_file.h"
 #include "run_cycle.h"
+#include "russian_order.h"
 
 #include <algorithm>
 #include <atomic>
@@ -200,12 +201,16 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
     return result;
 }
 
+uint32_t caseSeed(const TaskCase& taskCase) {
+    return mixedSeed(taskCase.seed);
+}
+
 class CaseRun::Run {
 public:
     Run(Machine& machine, const std::vector<std::string>& program, const TaskCase& taskCase,
         const std::atomic<bool>* interrupt)
         : taskCase_(taskCase), window_(taskCase.output.size() + kLinesKeptBeyondExpected),
-          cycle_(machine, window_, [seed = taskCase.seed] { return seed; }) {
+          cycle_(machine, window_, [seed = caseSeed(taskCase)] { return seed; }) {
         restorer_.emplace(machine);
         policy_.answer = [this](std::string_view) -> std::optional<std::string> {
             if (answered_ == taskCase_.input.size())
@@ -377,33 +382,45 @@ checkSubmissions(const Task& task, const std::vector<Submission>& submissions, u
     return results;
 }
 
-std::vector<Submission> expandSubmissions(const std::vector<std::string>& arguments) {
-    std::vector<Submission> submissions;
+SubmissionList listSubmissions(const std::vector<std::string>& arguments) {
+    SubmissionList list;
     for (const std::string& argument : arguments) {
         std::error_code error;
         if (!fs::is_directory(argument, error)) {
-            submissions.push_back({argument, std::nullopt});
+            list.submissions.push_back({argument, std::nullopt});
             continue;
         }
         std::vector<std::string> names;
+        std::vector<std::string> others;
         fs::directory_iterator entry(argument, error);
-        for (; !error && entry != fs::directory_iterator(); entry.increment(error))
-            if (isProgramName(entry->path().filename().string()))
-                names.push_back(entry->path().filename().string());
-        if (error) {
-            submissions.push_back({argument, "cannot read the folder: " + error.message()});
-            continue;
+        for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
+            const std::string name = entry->path().filename().string();
+            if (isProgramName(name))
+                names.push_back(name);
+            else
+                others.push_back(entry->is_directory() ? name + "/" : name);
         }
-        if (names.empty()) {
-            submissions.push_back({argument, "the folder holds no .ZUR file"});
+        if (error) {
+            list.submissions.push_back({argument, "cannot read the folder: " + error.message()});
             continue;
         }
         // Sorted by name alone: the folder part is the same for all.
-        std::sort(names.begin(), names.end());
+        std::sort(names.begin(), names.end(), russianLess);
+        std::sort(others.begin(), others.end(), russianLess);
+        for (const std::string& name : others)
+            list.otherFiles.push_back((fs::path(argument) / name).string());
+        if (names.empty()) {
+            list.submissions.push_back({argument, "the folder holds no .ZUR file"});
+            continue;
+        }
         for (const std::string& name : names)
-            submissions.push_back({(fs::path(argument) / name).string(), std::nullopt});
+            list.submissions.push_back({(fs::path(argument) / name).string(), std::nullopt});
     }
-    return submissions;
+    return list;
+}
+
+std::vector<Submission> expandSubmissions(const std::vector<std::string>& arguments) {
+    return listSubmissions(arguments).submissions;
 }
 
 } // namespace zuro

@@ -58,6 +58,9 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
 CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
                    const TaskCase& taskCase);
 
+// The seed of the generator that a case's run starts with: the task's seed, mixed.
+uint32_t caseSeed(const TaskCase& taskCase);
+
 // One case run a slice at a time, for a check that shares its thread with a window (the
 // editor's event loop, the page's clock): the machine, as at process start, is put back
 // once the case is over. Its time limit counts the time spent in its slices; `interrupt`,
@@ -106,8 +109,17 @@ std::vector<SubmissionResult>
 checkSubmissions(const Task& task, const std::vector<Submission>& submissions, unsigned jobs);
 
 // The submissions the arguments stand for: a file for itself, a folder for every entry
-// named *.ZUR (the extension in either case) in name order, whatever the entry is. A
-// folder without such an entry, or one that cannot be read, is one unreadable row.
+// named *.ZUR (the extension in either case) in Russian alphabetical order, whatever the
+// entry is. A folder without such an entry, or one that cannot be read, is one unreadable
+// row. The folders' other entries are not checked, but named, so that the teacher sees a
+// program handed in as .txt; a folder among them ends in "/".
+struct SubmissionList {
+    std::vector<Submission> submissions;
+    std::vector<std::string> otherFiles;
+};
+SubmissionList listSubmissions(const std::vector<std::string>& arguments);
+
+// The submissions alone.
 std::vector<Submission> expandSubmissions(const std::vector<std::string>& arguments);
 
 } // namespace zuro

@@ -43,16 +43,11 @@ std::string withoutBlanks(std::string_view line) {
 std::u32string readAlike(std::string_view text, bool foldLookAlikes) {
     static constexpr std::u32string_view kLatin = U"abcehkmoptxy";
     static constexpr std::u32string_view kCyrillic = U"авсенкмортху";
-    std::u32string result = codePointsOf(text);
-    for (char32_t& code : result) {
-        if ((code >= U'A' && code <= U'Z') || (code >= U'А' && code <= U'Я'))
-            code += 0x20;
-        else if (code == U'Ё')
-            code = U'ё';
-        if (foldLookAlikes)
+    std::u32string result = smallLetters(text);
+    if (foldLookAlikes)
+        for (char32_t& code : result)
             if (const std::size_t at = kLatin.find(code); at != std::u32string_view::npos)
                 code = kCyrillic[at];
-    }
     return result;
 }
 

@@ -96,7 +96,7 @@ std::vector<CourseTask> courseTasks(const std::string& folder) {
 }
 
 RunReplay caseReplay(const TaskCase& taskCase) {
-    RunReplay replay{taskCase.seed, {}};
+    RunReplay replay{caseSeed(taskCase), {}};
     for (const std::string& answer : taskCase.input)
         replay.answers.push_back(utf8ToCp1251(answer));
     return replay;
