@@ -4,7 +4,7 @@
 // run it: every case on a machine of its own, a slice at a time, between the window's
 // events, so that the window goes on answering however long the cases loop.
 
-#include "check.h"
+#include "case_run.h"
 #include "learner_session.h"
 #include "task_file.h"
 
