@@ -113,6 +113,9 @@ public:
     uint64_t steps() const { return cycle_.steps(); }
     // The answers of the replay given so far.
     std::size_t replayAnswersGiven() const { return replayAnswered_; }
+    // The replay has an answer to type: the program waits for it, neither paused nor
+    // behind an open box. Meanwhile the entry field shows what the session typed.
+    bool typingDue() const;
     // The corner note's text now.
     const std::string& note() const { return shownNote_; }
 
@@ -128,9 +131,6 @@ private:
     void tickForABurst();
     // One tick through the history; false when the ticks should stop for now.
     bool performTick();
-    // The replay has an answer to type: the program waits for it, neither paused nor
-    // behind an open box.
-    bool typingDue() const;
     void typeAnswer();
     void stepForward();
     void stepBack();

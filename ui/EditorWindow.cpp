@@ -15,6 +15,7 @@
 
 #include "error.h"
 #include "program_file.h"
+#include "pupil_check.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -329,7 +330,11 @@ void EditorWindow::chooseTaskAndCheck() {
     const std::optional<QString> path = taskChooser_->choose();
     if (!path)
         return;
-    task_ = zuro::readTaskFile(localPath(*path));
+    try {
+        task_ = zuro::readTaskFile(localPath(*path));
+    } catch (const zuro::TaskFileError& error) {
+        throw zuro::ZuroError(zuro::taskFileProblems(error, localPath(*path)));
+    }
     checkWindow_->start(*task_, editorLines());
 }
 

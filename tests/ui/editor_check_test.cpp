@@ -124,6 +124,8 @@ private slots:
         QVERIFY(waitForCheck());
         pressInEditor(Qt::Key_F6, Qt::ShiftModifier);
         QCOMPARE(errorBox_.texts.size(), 1);
+        QVERIFY2(errorBox_.texts[0].startsWith(QString::fromStdString(broken) + ":1: "),
+                 qPrintable(errorBox_.texts[0]));
         pressInEditor(Qt::Key_F6);
         QCOMPARE(chooser_.showings, 3);
         QVERIFY(waitForCheck());
