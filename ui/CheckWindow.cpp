@@ -80,11 +80,12 @@ CheckWindow::CheckWindow(QWidget* editor) : QWidget(editor, kOwnedDialogFlags) {
     layout->addWidget(cases_, 1);
     layout->addWidget(difference_);
 
-    // Enter on a case and a click on one: a click both chooses and replays it.
-    connect(cases_, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* item) { replayCase(cases_->row(item)); });
+    // A click on a case replays it, and Enter on the current one (eventFilter()). Not the
+    // list's activation: under a style that activates on a single click, a click would
+    // replay the case twice, the second time once the first run window closed.
     connect(cases_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { replayCase(cases_->row(item)); });
+    cases_->installEventFilter(this);
 
     sliceTimer_.setInterval(0);
     connect(&sliceTimer_, &QTimer::timeout, this, &CheckWindow::runSlice);
@@ -143,6 +144,17 @@ void CheckWindow::replayCase(int row) {
     if (!zuro::replayable(taskCase))
         return;
     emit replayRequested(check_->program(), zuro::caseReplay(taskCase));
+}
+
+bool CheckWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == cases_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            replayCase(cases_->currentRow());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CheckWindow::changeEvent(QEvent* event) {

@@ -40,6 +40,7 @@ signals:
     void replayRequested(std::vector<std::string> lines, zuro::RunReplay replay);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
