@@ -59,6 +59,10 @@ bool isProgramName(std::string_view name) {
 } // namespace
 
 std::string readSubmission(const std::string& file) {
+    return normaliseLineBreaks(readSubmissionBytes(file));
+}
+
+std::string readSubmissionBytes(const std::string& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd >= 0) {
         struct stat status {};
@@ -68,7 +72,7 @@ std::string readSubmission(const std::string& file) {
             throw ZuroError("Cannot open file \"" + fullPath(file) + "\". It is " +
                             fileKind(status.st_mode) + ", not a regular file");
     }
-    return readProgramFile(file);
+    return readProgramBytes(file);
 }
 
 void Watchdog::Slot::arm(std::chrono::steady_clock::time_point deadline) {
@@ -147,9 +151,9 @@ SubmissionResult checkSubmission(Machine& machine, const Task& task, const Submi
     SubmissionResult result{submission.file, {}, {}};
     std::vector<std::string> program;
     try {
-        const std::string text = readSubmission(submission.file);
-        program = programLines(text);
-        result.notes = notesOnFile(text, program.size());
+        const std::string bytes = readSubmissionBytes(submission.file);
+        program = programLines(normaliseLineBreaks(bytes));
+        result.notes = notesOnFile(bytes, program.size());
     } catch (const ZuroError& error) {
         return unreadableSubmission(task, submission.file, error.message());
     }

@@ -71,6 +71,10 @@ struct Submission {
 // without waiting on it, and for one that cannot be read.
 std::string readSubmission(const std::string& file);
 
+// The same file's bytes as they are, before line breaks are made one and a NUL byte ends
+// the text.
+std::string readSubmissionBytes(const std::string& file);
+
 // Every case of the task on one submission. A file that is not a regular file, or cannot
 // be read, is unreadable in every case; opening it never waits.
 SubmissionResult checkSubmission(Machine& machine, const Task& task, const Submission& submission,

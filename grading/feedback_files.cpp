@@ -37,14 +37,12 @@ std::string safeStem(const std::string& submission) {
     std::string name = fs::path(submission).filename().string();
     if (name.empty()) // "class/"
         name = fs::path(submission).parent_path().filename().string();
-    if (name.size() > 4 && smallLetters(name.substr(name.size() - 4)) == U".zur")
+    if (name.size() >= 4 && smallLetters(name.substr(name.size() - 4)) == U".zur")
         name.resize(name.size() - 4);
     std::string stem;
     eachCodePoint(name, [&stem](char32_t code, std::string_view bytes) {
-        if (forbiddenInNames(code))
-            stem += '_';
-        else if (stem.size() + bytes.size() <= kLongestStem)
-            stem += bytes;
+        if (stem.size() + bytes.size() <= kLongestStem)
+            stem += forbiddenInNames(code) ? std::string_view("_") : bytes;
     });
     while (!stem.empty() && (stem.back() == ' ' || stem.back() == '.'))
         stem.pop_back();

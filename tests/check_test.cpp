@@ -7,6 +7,7 @@
 #include "machine.h"
 #include "report.h"
 #include "run_zuro.h"
+#include "saved_program.h"
 #include "task_file.h"
 #include "temporary_folder.h"
 
@@ -29,6 +30,7 @@ using zuro::testing::Outcome;
 using zuro::testing::readBytes;
 using zuro::testing::runZuro;
 using zuro::testing::runZuroIn;
+using zuro::testing::saveProgram;
 using zuro::testing::TemporaryFolder;
 using zuro::testing::writeBytes;
 
@@ -49,14 +51,6 @@ std::vector<std::string> program(const std::vector<std::string>& utf8Lines) {
     for (const std::string& line : utf8Lines)
         lines.push_back(zuro::utf8ToCp1251(line));
     return lines;
-}
-
-// A program file as the editor saves it.
-void saveProgram(const fs::path& file, const std::vector<std::string>& utf8Lines) {
-    std::string bytes;
-    for (std::size_t i = 0; i < utf8Lines.size(); ++i)
-        bytes += (i ? "\r\n" : "") + zuro::utf8ToCp1251(utf8Lines[i]);
-    writeBytes(file, bytes);
 }
 
 // --- the task file -----------------------------------------------------------------------
