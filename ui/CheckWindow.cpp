@@ -5,6 +5,7 @@
 #include "MachineView.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -155,6 +156,18 @@ bool CheckWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void CheckWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        close();
+    else
+        QWidget::keyPressEvent(event);
+}
+
+void CheckWindow::closeEvent(QCloseEvent* event) {
+    sliceTimer_.stop();
+    QWidget::closeEvent(event);
 }
 
 void CheckWindow::changeEvent(QEvent* event) {

@@ -719,6 +719,15 @@ function differenceText(sheet) {
   return lines.join('\n');
 }
 
+// Escape on the panel closes it, as on the desktop; a check going on ends with it.
+function closeCheckView() {
+  clearTimeout(checkTimer);
+  checkTimer = 0;
+  checkView.dataset.running = 'false';
+  checkView.hidden = true;
+  program.focus();
+}
+
 function replayCase(row) {
   if (runShown() || !call('zuro_check_replay', 'number', ['number'], [row])) return;
   runClicked();
@@ -732,7 +741,8 @@ checkCases.addEventListener('keydown', (event) => {
   const row = [...checkCases.children].indexOf(event.target);
   if (row < 0) return;
   const step = { ArrowDown: 1, ArrowUp: -1 }[event.key];
-  if (event.key === 'Enter') replayCase(row);
+  if (event.key === 'Escape') closeCheckView();
+  else if (event.key === 'Enter') replayCase(row);
   else if (step) checkCases.children[row + step]?.focus();
   else return;
   event.preventDefault();

@@ -241,6 +241,11 @@ private slots:
         QVERIFY(checkWindow_->running());
         QVERIFY(checkWindow_->check()->results().empty());
         QCOMPARE(checkWindow_->check()->program().back(), zuro::utf8ToCp1251("ПСТ а"));
+
+        // Escape in the check window closes it, and the check ends with it.
+        QTest::keyClick(cases_, Qt::Key_Escape);
+        QVERIFY(!checkWindow_->isVisible());
+        QVERIFY(!checkWindow_->running());
     }
 
     // A hidden case shows its name and that it failed, nothing of its answers or output,

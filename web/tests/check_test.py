@@ -145,6 +145,11 @@ class CheckPageTest(page_test.PageTest):
         self.keys(Keys.F6)
         self.assertTrue(self.running())
         self.assertEqual(self.cases()[0], "круг 0 — …")
+        # Escape on the panel closes it, and the check ends with it.
+        self.js("document.querySelector('#CheckCases .case').focus()")
+        self.keys(Keys.ESCAPE)
+        self.assertFalse(self.shown("CheckView"))
+        self.assertFalse(self.running())
 
     def test_a_hidden_case_shows_only_whether_it_passed(self):
         task = self.task_file("hidden.toml", 'title = "Тайна"\n[[case]]\nname = "тайный"\nhidden = true\n'
