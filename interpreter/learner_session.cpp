@@ -174,8 +174,8 @@ bool LearnerSession::typingDue() const {
            cycle_.state() == RunState::WaitingForInput && !paused_ && !failureOpen_;
 }
 
-// The entry field is emptied a beat after the request, then fills a character a beat, and
-// a beat after the last one the answer is given.
+// A beat after the request the entry field shows the answer's first character in place of
+// what it held, then one more a beat, and a beat after the last one the answer is given.
 void LearnerSession::typeAnswer() {
     const int64_t now = view_.nowNanoseconds();
     if (replayKeyDue_ == 0) {
