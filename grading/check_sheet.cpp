@@ -28,6 +28,43 @@ CheckSheet checkSheet(const PupilCheck& check) {
     return sheet;
 }
 
+std::string pointsLine(const CheckSheet& sheet) {
+    return "ОЧКИ: " + std::to_string(sheet.points) + " ИЗ " + std::to_string(sheet.mostPoints) +
+           (sheet.finished ? "" : " · ИДЁТ ПРОВЕРКА");
+}
+
+std::string caseLine(const CheckSheet::Row& row) {
+    const CaseFeedback& feedback = row.feedback;
+    if (!row.done)
+        return feedback.name + " — …";
+    return feedback.name + " — " + feedback.status + " — " +
+           std::to_string(feedback.passed ? feedback.points : 0) + " ИЗ " +
+           std::to_string(feedback.points);
+}
+
+std::string differenceText(const CheckSheet& sheet) {
+    if (!sheet.failure)
+        return {};
+    const CaseFeedback& failure = sheet.rows[*sheet.failure].feedback;
+    const auto side = [](const std::optional<std::string>& line) {
+        return line ? "«" + *line + "»" : std::string(kNoLineInRussian);
+    };
+    std::string text = "СЛУЧАЙ «" + failure.name + "»";
+    const auto add = [&text](const std::string& line) {
+        if (!line.empty())
+            text += "\n" + line;
+    };
+    add(failure.explanation);
+    if (failure.differenceLine) {
+        add("НУЖНО: " + side(failure.expected));
+        add("ВЫШЛО: " + side(failure.got));
+    }
+    add(failure.hint);
+    for (const std::string& note : failure.notes)
+        add(note);
+    return text;
+}
+
 bool replayable(const TaskCase& taskCase) {
     return !taskCase.hidden;
 }

@@ -32,6 +32,15 @@ struct CheckSheet {
 
 CheckSheet checkSheet(const PupilCheck& check);
 
+// The check window's texts, the same on the desktop and in the page: the points
+// ("ОЧКИ: 1 ИЗ 2", and " · ИДЁТ ПРОВЕРКА" while it runs), a case's row
+// ("два — пройден — 1 ИЗ 1", "два — …" before it has run), and the first failing case
+// ("СЛУЧАЙ «два»"), what went wrong, the expected and the got line, the hint and the notes, a line
+// each.
+std::string pointsLine(const CheckSheet& sheet);
+std::string caseLine(const CheckSheet::Row& row);
+std::string differenceText(const CheckSheet& sheet);
+
 // Whether the pupil may replay the case: a hidden case's answers are not shown.
 bool replayable(const TaskCase& taskCase);
 

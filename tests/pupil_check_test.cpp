@@ -178,6 +178,14 @@ TEST(CheckSheet, ShowsTheFirstFailingCaseWithItsBlanksVisible) {
     EXPECT_EQ(failure.expected, "конец");
     EXPECT_EQ(failure.got, "конец·");
     EXPECT_EQ(failure.hint, "лишний пробел в конце строки");
+
+    EXPECT_EQ(pointsLine(sheet), "ОЧКИ: 2 ИЗ 4");
+    EXPECT_EQ(caseLine(sheet.rows[0]), "один — пройден — 2 ИЗ 2");
+    EXPECT_EQ(caseLine(sheet.rows[1]), "два — " + failure.status + " — 0 ИЗ 1");
+    ASSERT_FALSE(failure.explanation.empty());
+    EXPECT_EQ(differenceText(sheet), "СЛУЧАЙ «два»\n" + failure.explanation +
+                                         "\nНУЖНО: «конец»\nВЫШЛО: «конец·»\n"
+                                         "лишний пробел в конце строки");
 }
 
 // A hidden case shows only its name and whether it passed; the difference shown is the
@@ -210,6 +218,8 @@ TEST(CheckSheet, AMissingLineIsNoText) {
     EXPECT_EQ(failure.differenceLine, 2u);
     EXPECT_EQ(failure.expected, "2");
     EXPECT_EQ(failure.got, std::nullopt);
+    EXPECT_NE(differenceText(sheet).find("НУЖНО: «2»\nВЫШЛО: " + std::string(kNoLineInRussian)),
+              std::string::npos);
 }
 
 TEST(CheckSheet, WhileTheCheckRunsCasesNotRunShowOnlyTheirNames) {
@@ -225,6 +235,9 @@ TEST(CheckSheet, WhileTheCheckRunsCasesNotRunShowOnlyTheirNames) {
     EXPECT_EQ(sheet.rows[0].feedback.name, "случай");
     EXPECT_TRUE(sheet.rows[0].feedback.status.empty());
     EXPECT_FALSE(sheet.failure);
+    EXPECT_EQ(pointsLine(sheet), "ОЧКИ: 0 ИЗ 2 · ИДЁТ ПРОВЕРКА");
+    EXPECT_EQ(caseLine(sheet.rows[0]), "случай — …");
+    EXPECT_EQ(differenceText(sheet), "");
 }
 
 class ReplayView : public testing::RecordingWindowOf<LearnerView> {

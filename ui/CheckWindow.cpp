@@ -19,40 +19,6 @@ QString fromUtf8(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-QString caseRowText(const zuro::CheckSheet::Row& row) {
-    const zuro::CaseFeedback& feedback = row.feedback;
-    if (!row.done)
-        return QStringLiteral("%1 — …").arg(fromUtf8(feedback.name));
-    return QStringLiteral("%1 — %2 — %3 ИЗ %4")
-        .arg(fromUtf8(feedback.name), fromUtf8(feedback.status))
-        .arg(feedback.passed ? feedback.points : 0)
-        .arg(feedback.points);
-}
-
-// The first failing case: what went wrong, the expected and the got line of the first
-// difference, and the hint.
-QString differenceText(const zuro::CheckSheet& sheet) {
-    if (!sheet.failure)
-        return {};
-    const zuro::CaseFeedback& failure = sheet.rows[*sheet.failure].feedback;
-    const auto side = [](const std::optional<std::string>& text) {
-        return text ? QStringLiteral("«%1»").arg(fromUtf8(*text))
-                    : fromUtf8(std::string(zuro::kNoLineInRussian));
-    };
-    QStringList lines;
-    lines << fromUtf8(failure.name).toUpper();
-    if (!failure.explanation.empty())
-        lines << fromUtf8(failure.explanation);
-    if (failure.differenceLine)
-        lines << QStringLiteral("НУЖНО: %1").arg(side(failure.expected))
-              << QStringLiteral("ВЫШЛО: %1").arg(side(failure.got));
-    if (!failure.hint.empty())
-        lines << fromUtf8(failure.hint);
-    for (const std::string& note : failure.notes)
-        lines << fromUtf8(note);
-    return lines.join(QLatin1Char('\n'));
-}
-
 } // namespace
 
 CheckWindow::CheckWindow(QWidget* editor) : QWidget(editor, kOwnedDialogFlags) {
@@ -123,19 +89,16 @@ void CheckWindow::runSlice() {
 void CheckWindow::showSheet() {
     const zuro::CheckSheet sheet = zuro::checkSheet(*check_);
     title_->setText(fromUtf8(sheet.title));
-    points_->setText(QStringLiteral("ОЧКИ: %1 ИЗ %2%3")
-                         .arg(sheet.points)
-                         .arg(sheet.mostPoints)
-                         .arg(sheet.finished ? QString() : QStringLiteral(" · ИДЁТ ПРОВЕРКА")));
+    points_->setText(fromUtf8(zuro::pointsLine(sheet)));
     for (std::size_t i = 0; i < sheet.rows.size(); ++i) {
-        const QString text = caseRowText(sheet.rows[i]);
+        const QString text = fromUtf8(zuro::caseLine(sheet.rows[i]));
         const int row = static_cast<int>(i);
         if (row < cases_->count())
             cases_->item(row)->setText(text);
         else
             cases_->addItem(text);
     }
-    difference_->setText(differenceText(sheet));
+    difference_->setText(fromUtf8(zuro::differenceText(sheet)));
 }
 
 void CheckWindow::replayCase(int row) {

@@ -690,7 +690,7 @@ function checkSlice() {
 
 function showSheet(sheet) {
   $('CheckTitle').textContent = sheet.title;
-  $('CheckPoints').textContent = `ОЧКИ: ${sheet.points} ИЗ ${sheet.mostPoints}${sheet.finished ? '' : ' · ИДЁТ ПРОВЕРКА'}`;
+  $('CheckPoints').textContent = sheet.pointsLine;
   while (checkCases.children.length > sheet.rows.length) checkCases.lastElementChild.remove();
   sheet.rows.forEach((row, i) => {
     let item = checkCases.children[i];
@@ -701,22 +701,9 @@ function showSheet(sheet) {
       item.setAttribute('role', 'option');
       checkCases.append(item);
     }
-    const text = row.done ? `${row.name} — ${row.status} — ${row.passed ? row.points : 0} ИЗ ${row.points}` : `${row.name} — …`;
-    if (item.textContent !== text) item.textContent = text;
+    if (item.textContent !== row.line) item.textContent = row.line;
   });
-  $('CheckDifference').textContent = differenceText(sheet);
-}
-
-function differenceText(sheet) {
-  if (sheet.failure === null) return '';
-  const failure = sheet.rows[sheet.failure];
-  const side = (text) => (text === null ? sheet.noLine : `«${text}»`);
-  const lines = [failure.name.toUpperCase()];
-  if (failure.explanation) lines.push(failure.explanation);
-  if (failure.differenceLine !== null) lines.push(`НУЖНО: ${side(failure.expected)}`, `ВЫШЛО: ${side(failure.got)}`);
-  if (failure.hint) lines.push(failure.hint);
-  lines.push(...failure.notes);
-  return lines.join('\n');
+  $('CheckDifference').textContent = sheet.difference;
 }
 
 // Escape on the panel closes it, as on the desktop; a check going on ends with it.

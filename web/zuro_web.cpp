@@ -229,47 +229,26 @@ constexpr const char* kProgramFile = "/program";
 // Where the course's task files are built into the module's file system.
 constexpr const char* kCourseTasks = "/tasks";
 
-std::string jsonOptionalUtf8(const std::optional<std::string>& utf8) {
-    return utf8 ? jsonUtf8(*utf8) : std::string("null");
-}
-
-std::string jsonStrings(const std::vector<std::string>& utf8) {
-    std::string json = "[";
-    for (const std::string& text : utf8)
-        json += (json.size() > 1 ? "," : "") + jsonUtf8(text);
-    return json + "]";
-}
-
-// The check window's sheet: the task, the points, and each case as the pupil's feedback
-// gives it.
+// The check window's sheet: the task, the points, each case's row and the first failing
+// case's difference, as the desktop's check window shows them.
 std::string sheetJson(const zuro::CheckSheet& sheet) {
     std::string json = "{";
     appendField(json, "title", jsonUtf8(sheet.title));
     appendField(json, "points", std::to_string(sheet.points));
     appendField(json, "mostPoints", std::to_string(sheet.mostPoints));
     appendField(json, "finished", jsonBool(sheet.finished));
+    appendField(json, "pointsLine", jsonUtf8(zuro::pointsLine(sheet)));
+    appendField(json, "difference", jsonUtf8(zuro::differenceText(sheet)));
     appendField(json, "failure", sheet.failure ? std::to_string(*sheet.failure) : "null");
     std::string rows = "[";
     for (const zuro::CheckSheet::Row& row : sheet.rows) {
-        const zuro::CaseFeedback& feedback = row.feedback;
         std::string item = "{";
-        appendField(item, "name", jsonUtf8(feedback.name));
+        appendField(item, "line", jsonUtf8(zuro::caseLine(row)));
         appendField(item, "done", jsonBool(row.done));
-        appendField(item, "passed", jsonBool(feedback.passed));
-        appendField(item, "withheld", jsonBool(feedback.withheld));
-        appendField(item, "status", jsonUtf8(feedback.status));
-        appendField(item, "points", std::to_string(feedback.points));
-        appendField(item, "differenceLine",
-                    feedback.differenceLine ? std::to_string(*feedback.differenceLine) : "null");
-        appendField(item, "expected", jsonOptionalUtf8(feedback.expected));
-        appendField(item, "got", jsonOptionalUtf8(feedback.got));
-        appendField(item, "explanation", jsonUtf8(feedback.explanation));
-        appendField(item, "hint", jsonUtf8(feedback.hint));
-        appendField(item, "notes", jsonStrings(feedback.notes));
+        appendField(item, "passed", jsonBool(row.feedback.passed));
         rows += (rows.size() > 1 ? "," : "") + item + "}";
     }
     appendField(json, "rows", rows + "]");
-    appendField(json, "noLine", jsonUtf8(zuro::kNoLineInRussian));
     return json + "}";
 }
 

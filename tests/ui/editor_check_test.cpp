@@ -83,7 +83,7 @@ private slots:
         QVERIFY2(shown[1].startsWith("двадцать один — ") && shown[1].endsWith("0 ИЗ 1"),
                  qPrintable(shown[1]));
         const QString difference = namedChild<QLabel>(*checkWindow_, "CheckDifference")->text();
-        QVERIFY2(difference.contains("ДВАДЦАТЬ ОДИН") && difference.contains("«42»") &&
+        QVERIFY2(difference.startsWith("СЛУЧАЙ «двадцать один»") && difference.contains("«42»") &&
                      difference.contains("«23»"),
                  qPrintable(difference));
         QCOMPARE(cases_->currentRow(), 1);

@@ -88,7 +88,7 @@ class CheckPageTest(page_test.PageTest):
         self.assertEqual(self.text("CheckPoints"), "ОЧКИ: 1 ИЗ 2")
         self.assertEqual(self.cases(), ["два — пройден — 1 ИЗ 1", "двадцать один — неверный вывод — 0 ИЗ 1"])
         difference = self.text("CheckDifference")
-        self.assertIn("ДВАДЦАТЬ ОДИН", difference)
+        self.assertTrue(difference.startswith("СЛУЧАЙ «двадцать один»\n"), difference)
         self.assertIn("НУЖНО: «42»", difference)
         self.assertIn("ВЫШЛО: «23»", difference)
         self.assertEqual(self.js("return document.activeElement.textContent"), self.cases()[1])
