@@ -1,5 +1,6 @@
 #include "EditorWindow.h"
 
+#include "CheckWindow.h"
 #include "Colours.h"
 #include "Cp1251Text.h"
 #include "DisplayedLines.h"
@@ -14,6 +15,7 @@
 
 #include "error.h"
 #include "program_file.h"
+#include "pupil_check.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -42,7 +44,8 @@ std::string localPath(const QString& path) {
 EditorWindow::EditorWindow(ErrorBox& errorBox, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), errorBox_(errorBox),
       systemOpenDialog_(SystemFileDialog::Kind::Open, this),
-      systemSaveDialog_(SystemFileDialog::Kind::Save, this) {
+      systemSaveDialog_(SystemFileDialog::Kind::Save, this),
+      systemTaskChooser_(this, courseTaskFolders()), checkWindow_(new CheckWindow(this)) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("ЗУРО"));
     setWindowIcon(applicationIcon());
@@ -56,6 +59,13 @@ EditorWindow::EditorWindow(ErrorBox& errorBox, QWidget* parent)
     createProgramText();
     createMovePanel();
     createViewer();
+    // No label of their own: the keys alone start the check, whatever covers the labels,
+    // also from the check window.
+    checkWindow_->addAction(
+        addCommand("actionCheck", &EditorWindow::checkProgram, {QKeySequence(Qt::Key_F6)}));
+    checkWindow_->addAction(addCommand("actionChooseTask", &EditorWindow::chooseTaskAndCheck,
+                                       {QKeySequence(Qt::SHIFT | Qt::Key_F6)}));
+    connect(checkWindow_, &CheckWindow::replayRequested, this, &EditorWindow::replayRequested);
     programText_->setFocus();
     enableCommandsForCover();
 }
@@ -214,6 +224,10 @@ void EditorWindow::setFileDialogs(FileDialog* open, FileDialog* save) {
     saveDialog_ = save ? save : &systemSaveDialog_;
 }
 
+void EditorWindow::setTaskChooser(TaskChooser* chooser) {
+    taskChooser_ = chooser ? chooser : &systemTaskChooser_;
+}
+
 std::vector<std::string> EditorWindow::editorLines() const {
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(programText_->document()->blockCount()));
@@ -301,6 +315,27 @@ void EditorWindow::newProgram() {
 
 void EditorWindow::runProgram() {
     emit runRequested(editorLines());
+}
+
+// The task is asked for at the first check of the session, and kept for the next.
+void EditorWindow::checkProgram() {
+    if (!task_)
+        chooseTaskAndCheck();
+    else
+        checkWindow_->start(*task_, editorLines());
+}
+
+// A task that cannot be read leaves the one chosen before.
+void EditorWindow::chooseTaskAndCheck() {
+    const std::optional<QString> path = taskChooser_->choose();
+    if (!path)
+        return;
+    try {
+        task_ = zuro::readTaskFile(localPath(*path));
+    } catch (const zuro::TaskFileError& error) {
+        throw zuro::ZuroError(zuro::taskFileProblems(error, localPath(*path)));
+    }
+    checkWindow_->start(*task_, editorLines());
 }
 
 void EditorWindow::showMovePanel() {

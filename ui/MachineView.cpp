@@ -118,19 +118,19 @@ MachineView::MachineView(QWidget* runWindow, Reader reader)
 
 void MachineView::toggle() {
     if (isMinimized()) {
-        bringBackFromMinimised();
+        bringBackFromMinimised(*this);
         return;
     }
     if (isVisible()) {
         hide();
         return;
     }
-    placeBesideRunWindow();
+    placeBeside(*this, kViewSize);
     show();
     // The window manager's frame is known once the view is shown.
     QTimer::singleShot(0, this, [this] {
         if (isVisible())
-            placeBesideRunWindow();
+            placeBeside(*this, kViewSize);
     });
 }
 
@@ -179,25 +179,24 @@ void MachineView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     // Once the window manager has finished minimising, not in the middle of it.
     if (event->type() == QEvent::WindowStateChange && isMinimized())
-        QTimer::singleShot(0, this, [this] { bringBackFromMinimised(); });
+        QTimer::singleShot(0, this, [this] { bringBackFromMinimised(*this); });
 }
 
-void MachineView::bringBackFromMinimised() {
+void bringBackFromMinimised(QWidget& companion) {
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible() && window->isMinimized())
             window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    // The keys stay the run window's.
-    parentWidget()->activateWindow();
+    companion.parentWidget()->activateWindow();
 }
 
-void MachineView::placeBesideRunWindow() {
-    const QWidget* runWindow = parentWidget();
-    const QRect beside = runWindow->frameGeometry();
+void placeBeside(QWidget& companion, QSize size) {
+    const QWidget* owner = companion.parentWidget();
+    const QRect beside = owner->frameGeometry();
     const QScreen* screen = QGuiApplication::screenAt(beside.center());
-    const QRect room = (screen ? screen : runWindow->screen())->availableGeometry();
-    // What the window manager's frame adds to the view.
-    const QSize frame = frameGeometry().size() - size();
-    const QSize wanted = kViewSize + frame;
+    const QRect room = (screen ? screen : owner->screen())->availableGeometry();
+    // What the window manager's frame adds to the window.
+    const QSize frame = companion.frameGeometry().size() - companion.size();
+    const QSize wanted = size + frame;
     constexpr int kGap = 8;
 
     enum Side { Right, Left, Below, Above };
@@ -220,17 +219,17 @@ void MachineView::placeBesideRunWindow() {
             if (area(spaces[tried]) > area(spaces[side]))
                 side = tried;
     const QRect space = spaces[side];
-    const QSize size = wanted.boundedTo(space.size()).expandedTo(frame + QSize(1, 1));
-    resize(size - frame);
+    const QSize placed = wanted.boundedTo(space.size()).expandedTo(frame + QSize(1, 1));
+    companion.resize(placed - frame);
 
     // Level with the run window where the side allows, inside the room.
-    QPoint at(side == Left ? space.right() + 1 - size.width() : space.left(),
-              side == Above ? space.bottom() + 1 - size.height() : space.top());
+    QPoint at(side == Left ? space.right() + 1 - placed.width() : space.left(),
+              side == Above ? space.bottom() + 1 - placed.height() : space.top());
     if (side == Right || side == Left)
         at.setY(beside.top());
     else
         at.setX(beside.left());
-    at.setX(qBound(space.left(), at.x(), qMax(space.left(), space.right() + 1 - size.width())));
-    at.setY(qBound(space.top(), at.y(), qMax(space.top(), space.bottom() + 1 - size.height())));
-    move(at);
+    at.setX(qBound(space.left(), at.x(), qMax(space.left(), space.right() + 1 - placed.width())));
+    at.setY(qBound(space.top(), at.y(), qMax(space.top(), space.bottom() + 1 - placed.height())));
+    companion.move(at);
 }

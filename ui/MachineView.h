@@ -48,13 +48,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // On the run window's monitor, clear of the run window: to its right, left, below or
-    // above, the first where the view fits, else where the most room is, made smaller.
-    void placeBesideRunWindow();
-    // A window manager may minimise the view, and with it every window of the program
-    // (openbox with a tool window), and nothing on the screen brings them back.
-    void bringBackFromMinimised();
-
     Reader reader_;
     bool changed_ = true;
     QTimer refreshTimer_;
@@ -65,3 +58,13 @@ private:
     RowList* cells_;
     RowList* lines_;
 };
+
+// Places a window beside its owner, on the owner's monitor and clear of it: to its right,
+// left, below or above, the first where `size` fits, else where the most room is, made
+// smaller.
+void placeBeside(QWidget& companion, QSize size);
+
+// A window manager may minimise a window beside its owner, and with it every window of the
+// program (openbox with a tool window), and nothing on the screen brings them back: they
+// come back, and the keys stay the owner's.
+void bringBackFromMinimised(QWidget& companion);

@@ -15,5 +15,9 @@ ApplicationWindows::ApplicationWindows(zuro::Machine& machine, ErrorBox& errorBo
     QObject::connect(
         &editor, &EditorWindow::runRequested, &runWindow,
         [this](std::vector<std::string> lines) { runWindow.showModal(std::move(lines)); });
+    QObject::connect(&editor, &EditorWindow::replayRequested, &runWindow,
+                     [this](std::vector<std::string> lines, zuro::RunReplay replay) {
+                         runWindow.showModal(std::move(lines), std::move(replay));
+                     });
     editor.show();
 }

@@ -6,3 +6,4 @@ cd "$(dirname "$0")/.."
 web/build.sh
 node --test web/tests/
 /usr/bin/python3 web/tests/page_test.py
+/usr/bin/python3 web/tests/check_test.py

@@ -196,8 +196,7 @@ function textOfProgramFile(bytes) {
   return JSON.parse(call('zuro_read_program_file', 'string'));
 }
 
-function chooseWithInput() {
-  const input = $('OpenInput');
+function chooseWithInput(input = $('OpenInput')) {
   input.value = '';
   return new Promise((resolve) => {
     input.onchange = () => resolve(input.files[0] ?? null);
@@ -411,6 +410,7 @@ function applyView() {
     output.tabIndex = view.inputVisible ? -1 : 0;
   }
   if (view.inputVisible) showPrompt(view.prompt);
+  if (view.typing) answerField.value = view.entry;
   if (cornerNote.textContent !== view.note) cornerNote.textContent = view.note;
   cornerNote.hidden = view.note === '';
   followClock(view.clock);
@@ -572,6 +572,178 @@ document.addEventListener('keydown', (event) => {
   if (errorBox.open || editor.hidden) return;
   const handled = runShown() ? runKey(event) : editorKey(event);
   if (handled) event.preventDefault();
+});
+
+// --- The check (F6) -------------------------------------------------------------------------
+// F6 checks the editor's displayed lines against a task, Shift+F6 chooses another; the
+// cases run in the core a slice at a time from the page's clock, so the page goes on
+// answering. The panel "ПРОВЕРКА" shows the sheet the grading library makes; Enter or a
+// click on a case replays it in the run window.
+
+const checkView = $('CheckView');
+const checkCases = $('CheckCases');
+const taskChooser = $('TaskChooser');
+const CHECK_SLICE_MILLISECONDS = 8;
+const CHECK_VIEW_WIDTH = 360;
+let checkTimer = 0;
+
+function placeCheckView() {
+  const besideRight = editorPlace.left + EDITOR_SIZE.width + 8;
+  const left = besideRight + CHECK_VIEW_WIDTH <= window.innerWidth ? besideRight : Math.max(0, editorPlace.left - CHECK_VIEW_WIDTH - 8);
+  checkView.style.left = `${left}px`;
+  checkView.style.top = `${editorPlace.top}px`;
+}
+
+// The course's tasks and a last row for a task file; resolves to the chosen row's action,
+// or null when cancelled.
+function askForTask() {
+  const list = $('TaskList');
+  const courseTasks = JSON.parse(call('zuro_course_tasks', 'string'));
+  return new Promise((resolve) => {
+    const choose = (chosen) => {
+      taskChooser.onclose = null;
+      taskChooser.close();
+      resolve(chosen);
+    };
+    const row = (label, chosen) => {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = label;
+      button.addEventListener('click', () => choose(chosen));
+      return button;
+    };
+    list.replaceChildren(
+      ...courseTasks.map((task) => row(task.label, { course: task.path })),
+      row('ФАЙЛ ЗАДАНИЯ…', { file: true }),
+    );
+    taskChooser.onclose = () => resolve(null);
+    taskChooser.showModal();
+    list.firstElementChild.focus();
+  });
+}
+
+async function chooseTaskFile() {
+  const input = $('TaskInput');
+  if (!window.showOpenFilePicker) return chooseWithInput(input);
+  try {
+    const [handle] = await window.showOpenFilePicker({ types: [{ description: 'ЗАДАНИЯ', accept: { 'text/plain': ['.toml'] } }] });
+    return await handle.getFile();
+  } catch (failure) {
+    if (failure.name === 'AbortError') return null;
+    throw failure;
+  }
+}
+
+// True once a task is chosen; a task that cannot be read leaves the one chosen before.
+async function chooseTask() {
+  const chosen = await askForTask();
+  if (!chosen) return false;
+  let failure;
+  if (chosen.course) {
+    failure = call('zuro_choose_course_task', 'string', ['string'], [chosen.course]);
+  } else {
+    let file;
+    try {
+      file = await chooseTaskFile();
+    } catch (problem) {
+      failure = `Cannot open file. ${problem.message}`;
+    }
+    if (!file && !failure) return false;
+    if (file) failure = call('zuro_choose_task_text', 'string', ['string', 'string'], [await file.text(), file.name]);
+  }
+  if (failure) {
+    await showError(failure);
+    return false;
+  }
+  return true;
+}
+
+async function checkPressed(chooseAnother) {
+  if (chooseAnother || !call('zuro_task_chosen', 'number')) {
+    if (!(await chooseTask())) return;
+  }
+  const lines = displayedLines();
+  call('zuro_check_start', null, ['string', 'number'], [lines.join('\n'), lines.length]);
+  if (checkView.hidden) {
+    placeCheckView();
+    checkView.hidden = false;
+  }
+  clearTimeout(checkTimer);
+  program.focus();
+  checkSlice();
+}
+
+function checkSlice() {
+  // "ЗАКРЫТЬ" ended the session: the check ends with it.
+  if (editor.hidden) {
+    checkView.hidden = true;
+    checkTimer = 0;
+    return;
+  }
+  const sheet = JSON.parse(call('zuro_check_slice', 'string', ['number'], [CHECK_SLICE_MILLISECONDS]));
+  showSheet(sheet);
+  checkTimer = sheet.finished ? 0 : setTimeout(checkSlice, 0);
+  checkView.dataset.running = String(!sheet.finished);
+  // The failing case is the one replayed first: Enter replays it.
+  if (sheet.finished && sheet.failure !== null && editor.contains(document.activeElement)) checkCases.children[sheet.failure].focus();
+}
+
+function showSheet(sheet) {
+  $('CheckTitle').textContent = sheet.title;
+  $('CheckPoints').textContent = sheet.pointsLine;
+  while (checkCases.children.length > sheet.rows.length) checkCases.lastElementChild.remove();
+  sheet.rows.forEach((row, i) => {
+    let item = checkCases.children[i];
+    if (!item) {
+      item = document.createElement('div');
+      item.className = 'case';
+      item.tabIndex = 0;
+      item.setAttribute('role', 'option');
+      checkCases.append(item);
+    }
+    if (item.textContent !== row.line) item.textContent = row.line;
+  });
+  $('CheckDifference').textContent = sheet.difference;
+}
+
+// Escape on the panel closes it, as on the desktop; a check going on ends with it.
+function closeCheckView() {
+  clearTimeout(checkTimer);
+  checkTimer = 0;
+  checkView.dataset.running = 'false';
+  checkView.hidden = true;
+  program.focus();
+}
+
+function replayCase(row) {
+  if (runShown() || !call('zuro_check_replay', 'number', ['number'], [row])) return;
+  runClicked();
+}
+
+checkCases.addEventListener('click', (event) => {
+  const row = [...checkCases.children].indexOf(event.target);
+  if (event.button === 0 && row >= 0) replayCase(row);
+});
+checkCases.addEventListener('keydown', (event) => {
+  const row = [...checkCases.children].indexOf(event.target);
+  if (row < 0) return;
+  const step = { ArrowDown: 1, ArrowUp: -1 }[event.key];
+  if (event.key === 'Escape') closeCheckView();
+  else if (event.key === 'Enter') replayCase(row);
+  else if (step) checkCases.children[row + step]?.focus();
+  else return;
+  event.preventDefault();
+});
+
+// F6 and Shift+F6 from the editor and from the panel, while neither a run, a box nor the
+// chooser is open.
+document.addEventListener('keydown', (event) => {
+  if (event.key !== 'F6' || event.ctrlKey || event.altKey || event.metaKey) return;
+  event.preventDefault();
+  if (errorBox.open || taskChooser.open || editor.hidden || runShown()) return;
+  if (!editor.contains(document.activeElement) && !checkView.contains(document.activeElement)) return;
+  if (!movePanel.hidden || !viewer.hidden) return;
+  checkPressed(event.shiftKey);
 });
 
 // --- Wiring ----------------------------------------------------------------------------------
