@@ -20,8 +20,10 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QUrl>
@@ -44,10 +46,14 @@ EditorWindow::EditorWindow(ErrorBox& errorBox, QWidget* parent)
       systemOpenDialog_(SystemFileDialog::Kind::Open, this),
       systemSaveDialog_(SystemFileDialog::Kind::Save, this) {
     setObjectName(QStringLiteral("Form1"));
+    hitTestByDevicePixels();
     setWindowTitle(QStringLiteral("ЗУРО"));
     setWindowIcon(applicationIcon());
-    move(kEditorDesignPlace);
     setFixedSize(488, 249);
+    const QScreen* monitor = QGuiApplication::screenAt(kEditorDesignPlace);
+    if (!monitor)
+        monitor = QGuiApplication::primaryScreen();
+    move(monitor ? editorFirstPlace(size(), monitor->availableGeometry()) : kEditorDesignPlace);
 
     // Created bottom to top: the labels and the frame, then the program text, the move
     // panel and the viewer, each lying over the ones before.
@@ -327,13 +333,13 @@ void EditorWindow::hideMovePanel() {
     movePanel_->hide();
 }
 
-// The focus the viewer held stays with the window; the text is left where it was read, to
+// The keyboard goes back to the program text; the text is left where it was read, to
 // reopen there.
 void EditorWindow::hideViewer() {
     const QTextCursor cursor = viewer_->textCursor();
     viewerPlaces_.insert(
         viewerText_, {viewer_->verticalScrollBar()->value(), cursor.anchor(), cursor.position()});
-    setFocus();
+    programText_->setFocus();
     viewer_->hide();
 }
 

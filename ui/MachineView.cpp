@@ -3,6 +3,7 @@
 #include "Cp1251Text.h"
 #include "ErrorBox.h"
 #include "Fonts.h"
+#include "WindowPlaces.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -90,7 +91,9 @@ QString moreRows(std::size_t more) {
 MachineView::MachineView(QWidget* runWindow, Reader reader)
     // A dialog of the run window with only a close button: a tool window's minimise
     // iconifies the whole program under some window managers.
-    : QWidget(runWindow, kOwnedDialogFlags), reader_(std::move(reader)) {
+    // It asks the window manager never to give it the keyboard.
+    : QWidget(runWindow, kOwnedDialogFlags | Qt::WindowDoesNotAcceptFocus),
+      reader_(std::move(reader)) {
     setObjectName(QStringLiteral("MachineView"));
     // The desktop shows "МАШИНА — ЗУРО": Qt adds the application's name to every title
     // that does not end with it.
@@ -177,9 +180,24 @@ void MachineView::hideEvent(QHideEvent* event) {
 
 void MachineView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    // Once the window manager has finished minimising, not in the middle of it.
+    // Once the window manager has finished minimising, not in the middle of it; minimised
+    // with the editor it comes back with the editor.
     if (event->type() == QEvent::WindowStateChange && isMinimized())
-        QTimer::singleShot(0, this, [this] { bringBackFromMinimised(); });
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized() && !ownerMinimised())
+                bringBackFromMinimised();
+        });
+    // A window manager that gives it the keyboard anyway (weston's, sway's) has it go back:
+    // the run's keys are the run window's.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        giveKeyboardTo(*parentWidget());
+}
+
+bool MachineView::ownerMinimised() const {
+    for (const QWidget* owner = parentWidget(); owner; owner = owner->parentWidget())
+        if (owner->isMinimized())
+            return true;
+    return false;
 }
 
 void MachineView::bringBackFromMinimised() {

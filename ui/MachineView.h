@@ -54,6 +54,8 @@ private:
     // A window manager may minimise the view, and with it every window of the program
     // (openbox with a tool window), and nothing on the screen brings them back.
     void bringBackFromMinimised();
+    // The run window or the editor is minimised.
+    bool ownerMinimised() const;
 
     Reader reader_;
     bool changed_ = true;

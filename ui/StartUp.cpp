@@ -1,5 +1,7 @@
 #include "StartUp.h"
 
+#include "WindowPlaces.h"
+
 #include <QApplication>
 
 void setUpApplication() {
@@ -16,4 +18,6 @@ ApplicationWindows::ApplicationWindows(zuro::Machine& machine, ErrorBox& errorBo
         &editor, &EditorWindow::runRequested, &runWindow,
         [this](std::vector<std::string> lines) { runWindow.showModal(std::move(lines)); });
     editor.show();
+    // With no window manager nothing gives a new window the keyboard.
+    giveKeyboardTo(editor);
 }

@@ -1,7 +1,7 @@
 #include "WindowPlaces.h"
 
-#include <QGuiApplication>
-#include <QScreen>
+#include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -15,6 +15,9 @@ xcb_connection_t* x11Connection() {
     const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
 }
+
+// How long a window manager has to answer a request for the keyboard.
+constexpr int kKeyboardAnswerWait = 200;
 
 } // namespace
 
@@ -53,9 +56,28 @@ void moveToScreenPlace(QWidget& window, QPoint place) {
 }
 
 QPoint runWindowScreenPlace(const QWidget& editor) {
-    const QPoint at = screenPlace(editor) + QPoint(50, -50);
-    const QScreen* screen = editor.screen();
-    const qreal ratio = editor.devicePixelRatioF();
-    const int monitorTop = qRound(screen->availableGeometry().top() * ratio);
-    return {at.x(), qMax(at.y(), monitorTop)};
+    return screenPlace(editor) + QPoint(50, -50);
+}
+
+QPoint editorFirstPlace(QSize editor, const QRect& monitor) {
+    // A window larger than its monitor shows its upper left part, where the labels are.
+    const auto nearest = [](int design, int least, int most) {
+        return qMax(least, qMin(design, most));
+    };
+    return {nearest(kEditorDesignPlace.x(), monitor.left(), monitor.right() + 1 - editor.width()),
+            nearest(kEditorDesignPlace.y(), monitor.top(), monitor.bottom() + 1 - editor.height())};
+}
+
+void giveKeyboardTo(QWidget& window) {
+    window.activateWindow();
+    QTimer::singleShot(kKeyboardAnswerWait, &window, [&window] {
+        xcb_connection_t* connection = x11Connection();
+        const QWidget* active = QApplication::activeWindow();
+        if (!connection || !window.isVisible() || window.isMinimized() ||
+            (active && !active->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)))
+            return;
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT,
+                            static_cast<xcb_window_t>(window.winId()), XCB_CURRENT_TIME);
+        xcb_flush(connection);
+    });
 }

@@ -140,7 +140,7 @@ void EditorViewerTest::escapeClosesAsAClickDoes() {
     openHelp();
     key(Qt::Key_Escape);
     QVERIFY(!viewer()->isVisible());
-    QCOMPARE(QApplication::focusWidget(), &editor_->window); // as after a click
+    QCOMPARE(QApplication::focusWidget(), editor_->controls.programText); // as after a click
     // The labels take their keys again.
     QTest::keyClick(&editor_->window, Qt::Key_F1);
     QVERIFY(viewer()->isVisible());
