@@ -343,9 +343,13 @@ void EditorWindow::hideViewer() {
     viewer_->hide();
 }
 
+// At the section being read, whose heading the page's anchor "section-N" marks.
 void EditorWindow::openManualPage() {
     const QString page = manualPagePath();
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+    QUrl address = QUrl::fromLocalFile(page);
+    if (const int section = viewer_->sectionShown())
+        address.setFragment(QStringLiteral("section-%1").arg(section));
+    if (!QDesktopServices::openUrl(address))
         throw zuro::ZuroError("Cannot open file \"" + page.toStdString() +
                               "\". No program to show it");
 }
