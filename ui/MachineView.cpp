@@ -129,6 +129,7 @@ void MachineView::toggle() {
         return;
     }
     placeBesideRunWindow();
+    markAsUtilityWindow(*this);
     show();
     // The window manager's frame is known once the view is shown.
     QTimer::singleShot(0, this, [this] {

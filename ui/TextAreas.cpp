@@ -56,6 +56,7 @@ std::optional<QAbstractSlider::SliderAction> readingScroll(const QKeyEvent& even
 
 // The number being typed shows in the upper right corner, clear of the scroll bar.
 constexpr QPoint kNumberNoteCorner{473 - 24, 4};
+constexpr int kFindFieldHeight = 28;
 
 } // namespace
 
@@ -196,6 +197,8 @@ void ViewerTextArea::goToNumber() {
 
 void ViewerTextArea::openFindField() {
     typeNumber({});
+    // The field has a strip of its own below the text, so that it covers no match.
+    setViewportMargins(0, 0, 0, kFindFieldHeight);
     findField_->show();
     findField_->raise();
     findField_->selectAll();
@@ -204,6 +207,7 @@ void ViewerTextArea::openFindField() {
 
 void ViewerTextArea::closeFindField() {
     findField_->hide();
+    setViewportMargins(0, 0, 0, 0);
     setFocus();
 }
 
@@ -254,12 +258,14 @@ void ViewerTextArea::hideEvent(QHideEvent* event) {
     // stays for F3.
     typeNumber({});
     findField_->hide();
+    setViewportMargins(0, 0, 0, 0);
 }
 
 void ViewerTextArea::resizeEvent(QResizeEvent* event) {
     QPlainTextEdit::resizeEvent(event);
     const QRect text = viewport()->geometry();
-    findField_->setGeometry(text.left() + 4, text.bottom() - 30, text.width() - 8, 28);
+    findField_->setGeometry(text.left(), height() - kFindFieldHeight, text.width(),
+                            kFindFieldHeight);
 }
 
 void ViewerTextArea::showEvent(QShowEvent* event) {

@@ -68,6 +68,26 @@ QPoint editorFirstPlace(QSize editor, const QRect& monitor) {
             nearest(kEditorDesignPlace.y(), monitor.top(), monitor.bottom() + 1 - editor.height())};
 }
 
+void markAsUtilityWindow(QWidget& window) {
+    xcb_connection_t* connection = x11Connection();
+    if (!connection)
+        return;
+    const auto atom = [connection](const char* name) {
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(
+                connection,
+                xcb_intern_atom(connection, 0, static_cast<uint16_t>(qstrlen(name)), name),
+                nullptr),
+            &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    const xcb_atom_t utility = atom("_NET_WM_WINDOW_TYPE_UTILITY");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE,
+                        static_cast<xcb_window_t>(window.winId()), atom("_NET_WM_WINDOW_TYPE"),
+                        XCB_ATOM_ATOM, 32, 1, &utility);
+    xcb_flush(connection);
+}
+
 void giveKeyboardTo(QWidget& window) {
     window.activateWindow();
     QTimer::singleShot(kKeyboardAnswerWait, &window, [&window] {
