@@ -129,7 +129,6 @@ void MachineView::toggle() {
         return;
     }
     placeBesideRunWindow();
-    markAsUtilityWindow(*this);
     show();
     // The window manager's frame is known once the view is shown.
     QTimer::singleShot(0, this, [this] {
@@ -170,8 +169,15 @@ void MachineView::refreshNow() {
 
 void MachineView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    markAsUtilityWindow(*this);
     refreshNow();
     refreshTimer_.start();
+    // A compositor that gives the view the keyboard's place, though the view takes none
+    // (sway), leaves the keyboard with no window: it goes back to the run window.
+    QTimer::singleShot(kKeyboardCheckMilliseconds, this, [this] {
+        if (isVisible() && parentWidget()->isVisible())
+            giveKeyboardTo(*parentWidget());
+    });
 }
 
 void MachineView::hideEvent(QHideEvent* event) {

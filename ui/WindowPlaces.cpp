@@ -70,8 +70,6 @@ QPoint editorFirstPlace(QSize editor, const QRect& monitor) {
 
 void markAsUtilityWindow(QWidget& window) {
     xcb_connection_t* connection = x11Connection();
-    if (!connection)
-        return;
     const auto atom = [connection](const char* name) {
         const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
             xcb_intern_atom_reply(
@@ -81,10 +79,13 @@ void markAsUtilityWindow(QWidget& window) {
             &std::free);
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     };
+    // Not winId(), which would make every control of the window a native window of its own.
+    if (!connection || !window.internalWinId())
+        return;
     const xcb_atom_t utility = atom("_NET_WM_WINDOW_TYPE_UTILITY");
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE,
-                        static_cast<xcb_window_t>(window.winId()), atom("_NET_WM_WINDOW_TYPE"),
-                        XCB_ATOM_ATOM, 32, 1, &utility);
+                        static_cast<xcb_window_t>(window.internalWinId()),
+                        atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &utility);
     xcb_flush(connection);
 }
 
@@ -94,10 +95,18 @@ void giveKeyboardTo(QWidget& window) {
         xcb_connection_t* connection = x11Connection();
         const QWidget* active = QApplication::activeWindow();
         if (!connection || !window.isVisible() || window.isMinimized() ||
-            (active && !active->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)))
+            (active && active != &window &&
+             !active->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)))
             return;
-        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT,
-                            static_cast<xcb_window_t>(window.winId()), XCB_CURRENT_TIME);
+        // The toolkit may count the window active while the X server gives the keys to none
+        // (sway, with the keyboard's place on a window that takes none).
+        const auto id = static_cast<xcb_window_t>(window.winId());
+        const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> focus(
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr),
+            &std::free);
+        if (focus && focus->focus == id)
+            return;
+        xcb_set_input_focus(connection, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
         xcb_flush(connection);
     });
 }

@@ -28,9 +28,9 @@ QPoint editorFirstPlace(QSize editor, const QRect& monitor);
 // The same in the toolkit's scaled pixels, as move() takes it, for a window not yet shown.
 QPoint toToolkitPixels(const QWidget& window, QPoint screenPlace);
 
-// Tells the window manager, before the window shows, that it is a utility window beside
-// its owner: weston's then never gives it the keyboard, and nothing taken from the X side
-// comes back from weston.
+// Tells the window manager that the window is a utility window beside its owner, once the
+// window exists and before it maps (from its show event): weston's then never gives it the
+// keyboard, and nothing taken from the X side comes back from weston.
 void markAsUtilityWindow(QWidget& window);
 
 // Gives the window the keyboard, as after a box, a dialog or a run closes. A window

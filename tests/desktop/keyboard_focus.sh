@@ -3,7 +3,7 @@
 # editor's text has it at start, and again after the help, a file dialog, an error box and
 # the run window close; after a failing step's box Space goes on with the run; the run
 # window keeps it while "МАШИНА" shows, and F2 hides the view again.
-#     keyboard_focus.sh openbox|bare|weston|mutter
+#     keyboard_focus.sh openbox|bare|weston|mutter|sway
 # "bare" is an X server with no window manager, where nothing gives a window the keyboard
 # and the focus once fell to the root window after a dialog; weston runs on its X11
 # backend inside the X server, so that it has a keyboard, with the editor on its XWayland.
@@ -19,6 +19,7 @@ openbox)
 bare) start_x ;;
 weston) start_weston ;;
 mutter) start_compositor mutter ;;
+sway) start_sway ;;
 *) fail "no such mode: $mode" ;;
 esac
 

@@ -81,3 +81,38 @@ start_weston() {
     export DISPLAY=$x_display XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=$wayland_socket
     wait_until 10 "the X server to answer" x_answers
 }
+
+# start_sway: sway (wlroots), headless, with XWayland. It refuses to run as root, so it runs
+# as nobody, from a folder of its own that nobody may read.
+start_sway() {
+    command -v sway >/dev/null && command -v Xwayland >/dev/null ||
+        fail "sway and xwayland are needed; tools/setup-debian installs them"
+    local home=$work/sway
+    mkdir -p "$home/runtime"
+    chmod 755 "$work" "$home"
+    # The session lets the scenario's user, root, in to sway's X server.
+    cat >"$home/session.sh" <<'SESSION'
+#!/bin/sh
+xhost "+si:localuser:$2" >/dev/null
+printf '%s\n' "$DISPLAY" >"$1.tmp" && mv "$1.tmp" "$1"
+SESSION
+    chmod 755 "$home/session.sh"
+    printf 'xwayland enable\nexec %s %s %s\n' "$home/session.sh" "$home/display" "$(id -un)" \
+        >"$home/config"
+    chown -R nobody "$home"
+    chmod 700 "$home/runtime"
+    if [ "$(id -u)" = 0 ]; then
+        runuser -u nobody -- env -i PATH="$PATH" HOME="$home" XDG_RUNTIME_DIR="$home/runtime" \
+            WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 sway -c "$home/config" \
+            >"$work/sway.log" 2>&1 &
+    else
+        env XDG_RUNTIME_DIR="$home/runtime" WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 \
+            sway -c "$home/config" >"$work/sway.log" 2>&1 &
+    fi
+    started+=($!)
+    wait_until 30 "sway and its X server" test -s "$home/display"
+    DISPLAY=$(cat "$home/display")
+    export DISPLAY XDG_SESSION_TYPE=wayland
+    unset XAUTHORITY
+    wait_until 10 "the X server to answer" x_answers
+}
