@@ -156,8 +156,9 @@ bool ViewerTextArea::findingKey(const QKeyEvent& event) {
         typeNumber(typedNumber_ + text);
         return true;
     }
-    if (text == u"." && !typedNumber_.isEmpty() && !typedNumber_.contains(u'.')) {
-        typeNumber(typedNumber_ + text);
+    // The keypad's separator is a comma on a Russian layout.
+    if ((text == u"." || text == u",") && !typedNumber_.isEmpty() && !typedNumber_.contains(u'.')) {
+        typeNumber(typedNumber_ + u'.');
         return true;
     }
     if (typedNumber_.isEmpty())

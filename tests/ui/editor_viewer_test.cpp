@@ -256,6 +256,9 @@ void EditorViewerTest::aSectionsNumberAndEnterGoThere_data() {
     QTest::newRow("an exercise") << "2.3"
                                  << "Упражнение 2.3. Подумай."
                                  << "";
+    QTest::newRow("an exercise, with the keypad's comma") << "2,3"
+                                                          << "Упражнение 2.3. Подумай."
+                                                          << "";
     QTest::newRow("corrected with Backspace") << "13\b"
                                               << "1. ПЕРВЫЙ"
                                               << "";
@@ -283,7 +286,8 @@ void EditorViewerTest::aSectionsNumberAndEnterGoThere() {
     }
     QVERIFY(corner->isVisible());
     QCOMPARE(corner->text(),
-             u"РАЗДЕЛ "_qs + typed.section(u'\b', 0, 0).chopped(typed.count(u'\b')));
+             u"РАЗДЕЛ "_qs +
+                 typed.section(u'\b', 0, 0).chopped(typed.count(u'\b')).replace(u',', u'.'));
     key(Qt::Key_Return);
     QCOMPARE(topLine(), top.isEmpty() ? before : top);
     QCOMPARE(corner->isVisible(), !note.isEmpty());
