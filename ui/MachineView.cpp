@@ -89,9 +89,9 @@ QString moreRows(std::size_t more) {
 } // namespace
 
 MachineView::MachineView(QWidget* runWindow, Reader reader)
-    // A dialog of the run window with only a close button: a tool window's minimise
-    // iconifies the whole program under some window managers.
-    // It asks the window manager never to give it the keyboard.
+    // A dialog of the run window with only a close button, which asks the window manager
+    // never to give it the keyboard; on X it is also marked a utility window (see
+    // showEvent()), as weston leaves only those without the keyboard.
     : QWidget(runWindow, kOwnedDialogFlags | Qt::WindowDoesNotAcceptFocus),
       reader_(std::move(reader)) {
     setObjectName(QStringLiteral("MachineView"));

@@ -70,6 +70,9 @@ QPoint editorFirstPlace(QSize editor, const QRect& monitor) {
 
 void markAsUtilityWindow(QWidget& window) {
     xcb_connection_t* connection = x11Connection();
+    // Not winId(), which would make every control of the window a native window of its own.
+    if (!connection || !window.internalWinId())
+        return;
     const auto atom = [connection](const char* name) {
         const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
             xcb_intern_atom_reply(
@@ -79,9 +82,6 @@ void markAsUtilityWindow(QWidget& window) {
             &std::free);
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     };
-    // Not winId(), which would make every control of the window a native window of its own.
-    if (!connection || !window.internalWinId())
-        return;
     const xcb_atom_t utility = atom("_NET_WM_WINDOW_TYPE_UTILITY");
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE,
                         static_cast<xcb_window_t>(window.internalWinId()),
