@@ -137,5 +137,8 @@ void CheckWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     // A window manager's minimise takes every window of the program with it.
     if (event->type() == QEvent::WindowStateChange && isMinimized())
-        QTimer::singleShot(0, this, [this] { bringBackFromMinimised(*this); });
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized() && !ownerMinimised(*this))
+                bringBackFromMinimised(*this);
+        });
 }

@@ -22,8 +22,10 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QUrl>
@@ -47,10 +49,14 @@ EditorWindow::EditorWindow(ErrorBox& errorBox, QWidget* parent)
       systemSaveDialog_(SystemFileDialog::Kind::Save, this),
       systemTaskChooser_(this, courseTaskFolders()), checkWindow_(new CheckWindow(this)) {
     setObjectName(QStringLiteral("Form1"));
+    hitTestByDevicePixels();
     setWindowTitle(QStringLiteral("ЗУРО"));
     setWindowIcon(applicationIcon());
-    move(kEditorDesignPlace);
     setFixedSize(488, 249);
+    const QScreen* monitor = QGuiApplication::screenAt(kEditorDesignPlace);
+    if (!monitor)
+        monitor = QGuiApplication::primaryScreen();
+    move(monitor ? editorFirstPlace(size(), monitor->availableGeometry()) : kEditorDesignPlace);
 
     // Created bottom to top: the labels and the frame, then the program text, the move
     // panel and the viewer, each lying over the ones before.
@@ -362,19 +368,23 @@ void EditorWindow::hideMovePanel() {
     movePanel_->hide();
 }
 
-// The focus the viewer held stays with the window; the text is left where it was read, to
+// The keyboard goes back to the program text; the text is left where it was read, to
 // reopen there.
 void EditorWindow::hideViewer() {
     const QTextCursor cursor = viewer_->textCursor();
     viewerPlaces_.insert(
         viewerText_, {viewer_->verticalScrollBar()->value(), cursor.anchor(), cursor.position()});
-    setFocus();
+    programText_->setFocus();
     viewer_->hide();
 }
 
+// At the section being read, whose heading the page's anchor "section-N" marks.
 void EditorWindow::openManualPage() {
     const QString page = manualPagePath();
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+    QUrl address = QUrl::fromLocalFile(page);
+    if (const int section = viewer_->sectionShown())
+        address.setFragment(QStringLiteral("section-%1").arg(section));
+    if (!QDesktopServices::openUrl(address))
         throw zuro::ZuroError("Cannot open file \"" + page.toStdString() +
                               "\". No program to show it");
 }

@@ -3,6 +3,7 @@
 #include "Cp1251Text.h"
 #include "ErrorBox.h"
 #include "Fonts.h"
+#include "WindowPlaces.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -88,9 +89,11 @@ QString moreRows(std::size_t more) {
 } // namespace
 
 MachineView::MachineView(QWidget* runWindow, Reader reader)
-    // A dialog of the run window with only a close button: a tool window's minimise
-    // iconifies the whole program under some window managers.
-    : QWidget(runWindow, kOwnedDialogFlags), reader_(std::move(reader)) {
+    // A dialog of the run window with only a close button, which asks the window manager
+    // never to give it the keyboard; on X it is also marked a utility window (see
+    // showEvent()), as weston leaves only those without the keyboard.
+    : QWidget(runWindow, kOwnedDialogFlags | Qt::WindowDoesNotAcceptFocus),
+      reader_(std::move(reader)) {
     setObjectName(QStringLiteral("MachineView"));
     // The desktop shows "МАШИНА — ЗУРО": Qt adds the application's name to every title
     // that does not end with it.
@@ -166,8 +169,15 @@ void MachineView::refreshNow() {
 
 void MachineView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    markAsUtilityWindow(*this);
     refreshNow();
     refreshTimer_.start();
+    // A compositor that gives the view the keyboard's place, though the view takes none
+    // (sway), leaves the keyboard with no window: it goes back to the run window.
+    QTimer::singleShot(kKeyboardCheckMilliseconds, this, [this] {
+        if (isVisible() && parentWidget()->isVisible())
+            giveKeyboardTo(*parentWidget());
+    });
 }
 
 void MachineView::hideEvent(QHideEvent* event) {
@@ -177,9 +187,24 @@ void MachineView::hideEvent(QHideEvent* event) {
 
 void MachineView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    // Once the window manager has finished minimising, not in the middle of it.
+    // Once the window manager has finished minimising, not in the middle of it; minimised
+    // with the editor it comes back with the editor.
     if (event->type() == QEvent::WindowStateChange && isMinimized())
-        QTimer::singleShot(0, this, [this] { bringBackFromMinimised(*this); });
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized() && !ownerMinimised(*this))
+                bringBackFromMinimised(*this);
+        });
+    // A window manager that gives it the keyboard anyway (weston's, sway's) has it go back:
+    // the run's keys are the run window's.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        giveKeyboardTo(*parentWidget());
+}
+
+bool ownerMinimised(const QWidget& companion) {
+    for (const QWidget* owner = companion.parentWidget(); owner; owner = owner->parentWidget())
+        if (owner->isMinimized())
+            return true;
+    return false;
 }
 
 void bringBackFromMinimised(QWidget& companion) {

@@ -29,6 +29,8 @@ public:
     static constexpr int kRefreshMilliseconds = 33;
     // The most rows either list shows; a last row counts the rest.
     static constexpr std::size_t kListRows = 1000;
+    // How long after it shows the view looks whether the keyboard was lost.
+    static constexpr int kKeyboardCheckMilliseconds = 300;
 
     // A window of the run window: it hides with it and never takes the focus from it.
     MachineView(QWidget* runWindow, Reader reader);
@@ -68,3 +70,7 @@ void placeBeside(QWidget& companion, QSize size);
 // program (openbox with a tool window), and nothing on the screen brings them back: they
 // come back, and the keys stay the owner's.
 void bringBackFromMinimised(QWidget& companion);
+
+// The window's owner, or its owner's owner, is minimised: the window went with the editor,
+// and comes back with it.
+bool ownerMinimised(const QWidget& companion);

@@ -31,6 +31,7 @@ RunWindowWidget::RunWindowWidget(QWidget& owner, zuro::Machine& machine, ErrorBo
       session_(machine, *this) {
     clock_.start();
     setObjectName(QStringLiteral("Form2"));
+    hitTestByDevicePixels();
     // A dialog of the editor: it has no taskbar entry of its own and stays above the editor.
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(400, 329);
@@ -103,6 +104,8 @@ RunWindowWidget::RunWindowWidget(QWidget& owner, zuro::Machine& machine, ErrorBo
     machineView_ = new MachineView(this, [this] { return machineContents(); });
     // The output area holds the focus during a run, and its caret would take the arrows.
     outputArea_->installEventFilter(this);
+    // Minimised and restored with the editor, whatever the window manager does with it.
+    owner.installEventFilter(this);
 
     connect(stepTimer_, &QTimer::timeout, this, [this] {
         ticking_ = true;
@@ -126,7 +129,7 @@ void RunWindowWidget::showModal(std::vector<std::string> lines,
     place_ = runWindowScreenPlace(*parentWidget());
     move(toToolkitPixels(*this, place_));
     show();
-    activateWindow();
+    giveKeyboardTo(*this);
     outputArea_->setFocus();
     // Activation comes from the loop, once the window is up and before any tick.
     QMetaObject::invokeMethod(this, &RunWindowWidget::activated, Qt::QueuedConnection);
@@ -135,10 +138,11 @@ void RunWindowWidget::showModal(std::vector<std::string> lines,
     closedWhileActive_ = false;
     loop.exec(QEventLoop::DialogExec);
     modalLoop_ = nullptr;
-    // Control goes back to the editor, as it does from any dialog of it.
+    // Control goes back to the editor, as it does from any dialog of it, also where the
+    // window manager never gave the run window the keyboard.
     QWidget* owner = parentWidget();
-    if (closedWhileActive_ && owner->isVisible())
-        owner->activateWindow();
+    if (owner->isVisible() && (closedWhileActive_ || !QApplication::activeWindow()))
+        giveKeyboardTo(*owner);
 }
 
 void RunWindowWidget::activated() {
@@ -194,6 +198,8 @@ void RunWindowWidget::keyPressEvent(QKeyEvent* event) {
 }
 
 bool RunWindowWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::WindowStateChange && isVisible())
+        followOwnersMinimising(parentWidget()->isMinimized());
     if (watched == outputArea_ && event->type() == QEvent::KeyPress &&
         runKey(*static_cast<QKeyEvent*>(event)))
         return true;
@@ -216,6 +222,17 @@ void RunWindowWidget::hideEvent(QHideEvent* event) {
     machineView_->hide();
     if (modalLoop_)
         modalLoop_->quit();
+}
+
+void RunWindowWidget::followOwnersMinimising(bool minimised) {
+    for (QWidget* window : {static_cast<QWidget*>(this), static_cast<QWidget*>(machineView_)}) {
+        if (!window->isVisible() || window->isMinimized() == minimised)
+            continue;
+        window->setWindowState(minimised ? window->windowState() | Qt::WindowMinimized
+                                         : window->windowState() & ~Qt::WindowMinimized);
+    }
+    if (!minimised)
+        giveKeyboardTo(*this);
 }
 
 void RunWindowWidget::showHeldOutput() {

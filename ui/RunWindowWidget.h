@@ -91,6 +91,8 @@ private:
     // The run's own keys; false for a key that is not one of them, or typed in the field.
     bool runKey(const QKeyEvent& event);
     MachineView::Contents machineContents() const;
+    // Minimises the window and the machine view with the editor, or restores them.
+    void followOwnersMinimising(bool minimised);
     // Paints the output area again after appends of a timer event.
     void showHeldOutput();
 

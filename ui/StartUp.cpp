@@ -1,5 +1,7 @@
 #include "StartUp.h"
 
+#include "WindowPlaces.h"
+
 #include <QApplication>
 
 void setUpApplication() {
@@ -20,4 +22,6 @@ ApplicationWindows::ApplicationWindows(zuro::Machine& machine, ErrorBox& errorBo
                          runWindow.showModal(std::move(lines), std::move(replay));
                      });
     editor.show();
+    // With no window manager nothing gives a new window the keyboard.
+    giveKeyboardTo(editor);
 }

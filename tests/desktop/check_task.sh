@@ -14,9 +14,9 @@ if [ "$desktop" = openbox ]; then
     start_x
     start_openbox
 else
-    source "$(dirname "$0")/wayland_session.sh"
+    source "$(dirname "$0")/sessions.sh"
     start_compositor "$desktop"
-    environment=(WAYLAND_DISPLAY="$socket")
+    environment=(WAYLAND_DISPLAY="$wayland_socket")
 fi
 cp "$(dirname "$0")/../tasks/1.1.toml" "$files/doubling.toml"
 {
