@@ -382,13 +382,15 @@ async function showViewerText(name) {
     return;
   }
   if (!viewer.hidden) keepViewerPlace();
-  viewer.value = read.text;
-  viewerTextName = name;
   viewer.hidden = false;
   giveDesktopInnerWidth(viewer);
-  viewer.setSelectionRange(0, 0);
-  viewer.scrollTop = viewerPlaces.get(name) ?? 0;
+  if (viewer.value !== read.text) {
+    viewer.value = read.text;
+    viewer.setSelectionRange(0, 0);
+  }
+  viewerTextName = name;
   viewer.focus({ preventScroll: true });
+  viewer.scrollTop = viewerPlaces.get(name) ?? 0;
 }
 
 // --- The viewer's keys -----------------------------------------------------------------------
@@ -450,7 +452,8 @@ function viewerTops(offsets) {
     pieces.push(text.slice(from, offset), document.createElement('span'));
     from = offset;
   }
-  mirror.replaceChildren(...pieces);
+  // A mark with nothing after it would stand at the top in WebKit.
+  mirror.replaceChildren(...pieces, text.slice(from) || ' ');
   const tops = [...mirror.querySelectorAll('span')].map((span) => span.offsetTop);
   mirror.replaceChildren();
   mirror.style.font = '';

@@ -279,6 +279,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.output_lines(), ["КЛАВИША", END_MESSAGE])
         self.keys(Keys.ESCAPE)
         ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("s").key_up(Keys.CONTROL).perform()
+        self.accept_file_name("ПРОГРАММА")
         self.assertEqual(self.downloaded("ПРОГРАММА.ZUR"), "ПСТ КЛАВИША".encode("cp1251"))
         ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("n").key_up(Keys.CONTROL).perform()
         self.assertEqual(self.js("return document.getElementById('Memo1').value"), "")
@@ -308,6 +309,14 @@ class PageTest(unittest.TestCase):
 
     # --- files -----------------------------------------------------------------------------
 
+    def accept_file_name(self, offered):
+        """Where there is no save picker the page asks for the name: Enter takes the one offered."""
+        self.wait_for(lambda: self.js("return document.getElementById('SaveBox').open"), what="the name dialog")
+        self.assertEqual(self.js("return document.getElementById('SaveName').value"), offered)
+        self.keys(Keys.ENTER)
+        self.wait_for(lambda: not self.js("return document.getElementById('SaveBox').open"),
+                      what="the name dialog to close")
+
     def downloaded(self, name):
         path = os.path.join(self.downloads, name)
         self.wait_for(lambda: os.path.exists(path) and not os.path.exists(path + ".crdownload"),
@@ -329,11 +338,13 @@ class PageTest(unittest.TestCase):
         finally:
             source.unlink()
         self.click_command("Label3")
+        self.accept_file_name("zuro-lf-only")
         self.assertEqual(self.downloaded("zuro-lf-only.ZUR"), "ЗАГ 2\r\nУМН 21\r\nВЫВ".encode("cp1251"))
 
         os.remove(os.path.join(self.downloads, "zuro-lf-only.ZUR"))
         self.click_command("Label6")
         self.click_command("Label3")
+        self.accept_file_name("zuro-lf-only")
         self.assertEqual(self.downloaded("zuro-lf-only.ZUR"), b"")
 
     # --- the run window --------------------------------------------------------------------
