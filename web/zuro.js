@@ -314,23 +314,27 @@ async function saveClicked() {
     if (failure.name !== 'AbortError') await showError(`Cannot create file. ${failure.message}`);
     return;
   }
-  const typed = handle.name;
+  let saved = `${handle.name}.ZUR`;
   try {
-    await giveProgramFileName(handle, typed);
+    saved = await giveProgramFileName(handle, handle.name);
     const writable = await handle.createWritable();
     await writable.write(bytes);
     await writable.close();
-    fileName = typed;
+    fileName = saved.replace(/\.ZUR$/i, '');
   } catch (failure) {
-    await showError(`Cannot create file "${typed}.ZUR". ${failure.message}`);
+    await showError(`Cannot create file "${saved}". ${failure.message}`);
   }
 }
 
 // The file saved is named as typed with ".ZUR" added, whatever the name already ends in, as
-// the desktop names it: the picker made the file under the typed name, which moves aside.
+// the desktop names it: the picker made an empty file under the typed name, which moves to
+// that name. A file that was there already, which the picker offered to replace, is replaced
+// under its own name: moving it would lose it. Returns the name saved under.
 async function giveProgramFileName(handle, typed) {
   // A browser that cannot rename a picked file still saves the program, under the typed name.
-  if (typeof handle.move === 'function') await handle.move(`${typed}.ZUR`);
+  if (typeof handle.move !== 'function' || (await handle.getFile()).size > 0) return typed;
+  await handle.move(`${typed}.ZUR`);
+  return `${typed}.ZUR`;
 }
 
 // Where the browser has no save picker, the page asks for the name itself before the

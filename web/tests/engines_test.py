@@ -25,8 +25,9 @@ END_MESSAGE = "ДЛЯ ПРОДОЛЖЕНИЯ ШЁЛКНИ ТУТ"
 LABELS = {"ЗАПУСК": (312, 60), "СОХРАНИТЬ": (191, 60), "СПРАВКА": (63, 60)}
 
 # The lines the desktop shows for each text, at its 455 px inner width in Liberation Sans
-# 19 px: the comment of 39 characters is 449 px wide and takes two.
-COMMENT_39 = "* ТЕКСТ ЭТОТ СТРОКУ ПРОГРАММА МЕСТО ДВА"
+# 19 px. The comment of 39 characters is 449.7 px wide: it takes two lines there, and one
+# where a thinner scroll bar leaves the text 450 px or more.
+COMMENT_39 = "* ЗДЕСЬ ПРЫЖОК ЗДЕСЬ ШАГ ДВА ТРИ СТРОКУ"
 WRAPS = {
     "39 characters": (COMMENT_39, 2),
     "words": ("ПСТ РАЗ ДВА ТРИ ЧЕТЫРЕ ПЯТЬ ШЕСТЬ СЕМЬ ВОСЕМЬ ДЕВЯТЬ ДЕСЯТЬ", 2),
@@ -155,8 +156,10 @@ class EngineTest(unittest.TestCase):
     # --- the help ----------------------------------------------------------------------------
 
     def test_the_help_holds_the_keyboard_and_gives_it_back(self):
+        # The editor's text has the keyboard from the start.
+        self.keys("ЗАГ 5")
+        self.assertEqual(self.value("Memo1"), "ЗАГ 5\n")
         self.set_program("ЗАГ 5")
-        self.assertEqual(self.focused(), "Memo1")
         self.show_help()
         self.keys(Keys.PAGE_DOWN, Keys.ARROW_DOWN, Keys.BACKSPACE, Keys.ENTER, "абв", Keys.TAB, Keys.F5)
         self.assertEqual(self.value("Memo1"), "ЗАГ 5")

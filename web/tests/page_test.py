@@ -347,6 +347,55 @@ class PageTest(unittest.TestCase):
         self.accept_file_name("zuro-lf-only")
         self.assertEqual(self.downloaded("zuro-lf-only.ZUR"), b"")
 
+    def stored_files(self):
+        """The files in the page's own storage folder, by name, with their bytes."""
+        return self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            (async () => {
+              const folder = await navigator.storage.getDirectory();
+              const files = {};
+              for await (const [name, handle] of folder.entries())
+                files[name] = [...new Uint8Array(await (await handle.getFile()).arrayBuffer())];
+              return files;
+            })().then(done, (failure) => done(String(failure)));""")
+
+    def test_the_save_picker_saves_the_typed_name_with_zur_where_the_open_filter_shows_it(self):
+        # The picker stands for Chromium's: it makes the file under the name the pupil types,
+        # in the page's own storage folder, and hands it back.
+        self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            navigator.storage.getDirectory().then(async (folder) => {
+              for await (const name of folder.keys()) await folder.removeEntry(name);
+            }).then(done);""")
+        self.js("""window.pickerOptions = [];
+            window.showSaveFilePicker = async (options) => {
+              window.pickerOptions.push(options);
+              const folder = await navigator.storage.getDirectory();
+              return folder.getFileHandle(window.typedName, { create: true });
+            };""")
+        cases = [("ПРИВЕТ", "ПРОГРАММА", "ПРИВЕТ.ZUR", ["ПРИВЕТ.ZUR"]),
+                 ("НОВЫЙ.ZUR", "ПРИВЕТ", "НОВЫЙ.ZUR.ZUR", ["НОВЫЙ.ZUR.ZUR", "ПРИВЕТ.ZUR"]),
+                 # The same name again: the file is replaced, as on the desktop.
+                 ("НОВЫЙ.ZUR", "НОВЫЙ.ZUR", "НОВЫЙ.ZUR.ZUR", ["НОВЫЙ.ZUR.ZUR", "ПРИВЕТ.ZUR"]),
+                 # A file picked in the list, which the picker offered to replace, is replaced.
+                 ("ПРИВЕТ.ZUR", "НОВЫЙ.ZUR", "ПРИВЕТ.ZUR", ["НОВЫЙ.ZUR.ZUR", "ПРИВЕТ.ZUR"])]
+        for typed, offered, saved, files in cases:
+            with self.subTest(typed=typed):
+                self.js("window.typedName = arguments[0]; window.pickerOptions = [];", typed)
+                self.set_program(f"ПСТ {typed}")
+                self.click_command("Label3")
+                self.wait_for(lambda: sorted(self.stored_files()) == files
+                              and self.stored_files()[saved] == list(f"ПСТ {typed}".encode("cp1251")),
+                              what=f"the files {files}")
+                options = self.js("return window.pickerOptions")
+                self.assertEqual(options[0]["suggestedName"], offered)
+                # «ФАЙЛЫ ЗУРО», the filter of ОТКРЫТЬ, takes the name saved.
+                (kind,) = options[0]["types"]
+                self.assertEqual(kind["description"], "ФАЙЛЫ ЗУРО")
+                self.assertTrue(any(saved.endswith(extension)
+                                    for extensions in kind["accept"].values() for extension in extensions))
+                self.assertEqual(self.js("return document.activeElement.id"), "Memo1")
+
     # --- the run window --------------------------------------------------------------------
 
     def error_box_text(self):
@@ -590,6 +639,10 @@ class PageTest(unittest.TestCase):
         """The README's picture: both windows and the machine view after a run."""
         self.set_program("ЗАГ 2\nУМН 21\nВЫВ\nПЕР 1\nПСТ ГОТОВО")
         self.run_to_end()
+        # As on the desktop, the picture is taken once the run window's keys have left its
+        # corner.
+        self.wait_for(lambda: self.js("return document.getElementById('CornerNote').hidden"), seconds=5,
+                      what="the key hint to go")
         self.keys(Keys.F2)
         self.wait_for(lambda: "ШАГОВ 5" in self.machine("MachineSteps"), what="the machine view")
         left, top = self.run_origin()
@@ -599,6 +652,7 @@ class PageTest(unittest.TestCase):
                 "height": bottom - top + 20, "scale": 1}
         shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png", "clip": clip})
         picture = pathlib.Path(os.environ.get("ZURO_WEB_PICTURE", BUILD / "web.png"))
+        self.assertTrue(self.js("return document.getElementById('CornerNote').hidden"))
         picture.write_bytes(base64.b64decode(shot["data"]))
         self.assertEqual(picture.read_bytes()[:8], b"\x89PNG\r\n\x1a\n")
 
