@@ -848,9 +848,9 @@ function editorKey(event) {
 // F5 is the page's while it has the focus: it runs or does nothing, and never reloads the
 // page with the run and the cells in it.
 document.addEventListener('keydown', (event) => {
-  if (editor.hidden) return;
   let handled = false;
-  if (!errorBox.open && !saveBox.open) handled = runShown() ? runKey(event) : viewer.hidden ? editorKey(event) : viewerKey(event);
+  if (!editor.hidden && !errorBox.open && !saveBox.open)
+    handled = runShown() ? runKey(event) : viewer.hidden ? editorKey(event) : viewerKey(event);
   if (handled || event.key === 'F5') event.preventDefault();
 });
 
