@@ -835,6 +835,12 @@ const editorKeys = {
   F1: () => showViewerText('2.TXT'),
 };
 
+// Tab in the editor's text has nowhere else to take the focus, and enters nothing, as on the
+// desktop: the keyboard stays in the page.
+function tabInEditor(event) {
+  return event.key === 'Tab' && event.target === program && !event.ctrlKey && !event.altKey && !event.metaKey;
+}
+
 function editorKey(event) {
   if (!editor.contains(document.activeElement) || !movePanel.hidden || !viewer.hidden) return false;
   if (event.altKey || event.metaKey || event.shiftKey) return false;
@@ -850,7 +856,7 @@ function editorKey(event) {
 document.addEventListener('keydown', (event) => {
   let handled = false;
   if (!editor.hidden && !errorBox.open && !saveBox.open)
-    handled = runShown() ? runKey(event) : viewer.hidden ? editorKey(event) : viewerKey(event);
+    handled = runShown() ? runKey(event) : viewer.hidden ? editorKey(event) || tabInEditor(event) : viewerKey(event);
   if (handled || event.key === 'F5') event.preventDefault();
 });
 

@@ -262,9 +262,23 @@ class EngineTest(unittest.TestCase):
         self.show_help()
         self.keys(Keys.F5)  # over the help: nothing
         self.keys(Keys.ESCAPE)
-        self.keys(Keys.TAB, Keys.F5)  # after Tab
+        self.keys(Keys.TAB)  # the text keeps the keyboard, as on the desktop
+        self.assertEqual(self.focused(), "Memo1")
+        self.keys(Keys.F5)
+        self.wait_for(lambda: self.shown("Form2"), what="the run after Tab")
+        self.keys(Keys.ESCAPE)
+        self.set_program("ДЕЛ 0")
+        self.keys(Keys.F5)
+        self.wait_for(lambda: self.js("return document.getElementById('ErrorBox').open"), what="the error box")
+        self.keys(Keys.F5)  # over the error box: nothing
+        self.keys(Keys.ENTER)
+        self.wait_for(lambda: not self.js("return document.getElementById('ErrorBox').open"), what="the box to close")
+        # The run window has the keyboard again: Space goes on after the failing step.
+        self.assertEqual(self.focused(), "Output")
+        self.keys(Keys.ESCAPE)
+        self.assertEqual(self.focused(), "Memo1")
         self.assertTrue(self.js("return window.stillHere === true"))
-        self.assertEqual(self.js("return window.f5Kept"), [True, True, True, True])
+        self.assertEqual(self.js("return window.f5Kept"), [True] * 6)
 
     # --- saving --------------------------------------------------------------------------------
 
