@@ -388,8 +388,9 @@ async function showViewerText(name) {
   if (!viewer.hidden) keepViewerPlace();
   viewer.hidden = false;
   giveDesktopInnerWidth(viewer);
-  if (viewer.value !== read.text) {
-    viewer.value = read.text;
+  if (viewerText !== read.text) {
+    viewerText = read.text;
+    viewer.value = viewerText;
     viewer.setSelectionRange(0, 0);
   }
   viewerTextName = name;
@@ -408,6 +409,7 @@ const viewerPlaces = new Map();
 const viewerNote = $('ViewerNote');
 const findField = $('ViewerFind');
 let viewerTextName = '';
+let viewerText = '';
 let typedSection = '';
 
 function keepViewerPlace() {
@@ -549,6 +551,15 @@ function findInViewer(direction, again = true) {
 
 findField.addEventListener('input', () => findInViewer(1, false));
 
+// The viewer's text area is not read-only, so that Shift with the arrows selects in every
+// engine; nothing typed, pasted, dropped or composed changes its text.
+viewer.addEventListener('beforeinput', (event) => event.preventDefault());
+viewer.addEventListener('input', () => {
+  const top = viewer.scrollTop;
+  viewer.value = viewerText;
+  viewer.scrollTop = top;
+});
+
 const VIEWER_SCROLL_KEYS = new Set(['ArrowUp', 'ArrowDown', 'PageUp', 'PageDown', 'Home', 'End']);
 
 // The viewer's keys; true for a key it took. Every key but a selection and a copy is the
@@ -573,7 +584,8 @@ function viewerKey(event) {
     return true;
   }
   if (event.target === findField) return key === 'Tab';
-  if (event.ctrlKey && ['c', 'C', 'a', 'A', 'Insert'].includes(key)) return false;
+  // By the key's place, so that a Russian layout copies too.
+  if (event.ctrlKey && ['KeyC', 'KeyA', 'Insert'].includes(event.code)) return false;
   if (VIEWER_SCROLL_KEYS.has(key)) {
     if (event.shiftKey) return false;
     scrollViewer(key, event.ctrlKey);

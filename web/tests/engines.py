@@ -152,6 +152,8 @@ class MarionetteEngine:
         with contextlib.suppress(Exception):
             if self.socket:
                 self._command("Marionette:Quit", {"flags": ["eForceQuit"]})
+        if self.socket:
+            self.socket.close()
         with contextlib.suppress(Exception):
             self.process.wait(timeout=10)
         if self.process.poll() is None:

@@ -161,8 +161,10 @@ class EngineTest(unittest.TestCase):
         self.assertEqual(self.value("Memo1"), "ЗАГ 5\n")
         self.set_program("ЗАГ 5")
         self.show_help()
+        help_text = self.value("Memo2")
         self.keys(Keys.PAGE_DOWN, Keys.ARROW_DOWN, Keys.BACKSPACE, Keys.ENTER, "абв", Keys.TAB, Keys.F5)
         self.assertEqual(self.value("Memo1"), "ЗАГ 5")
+        self.assertEqual(self.value("Memo2"), help_text)
         self.assertFalse(self.shown("Form2"))
         kept = self.viewer_top()
         self.assertGreater(kept, 0)
@@ -177,6 +179,10 @@ class EngineTest(unittest.TestCase):
         self.assertGreater(self.viewer_top(), kept)
         self.keys(Keys.HOME)
         self.assertEqual(self.viewer_top(), 0)
+        # Shift with the arrows selects, for Ctrl+C.
+        self.js("document.getElementById('Memo2').setSelectionRange(0, 0)")
+        self.keys(Keys.ARROW_DOWN, Keys.ARROW_DOWN, held=Keys.SHIFT)
+        self.assertGreater(self.js("return document.getElementById('Memo2').selectionEnd"), 0)
         # A click closes it too, and the keyboard comes back just the same.
         left, top = self.js("const r = document.getElementById('Form1').getBoundingClientRect(); return [r.left, r.top]")
         self.click_at(left + 200, top + 120)
