@@ -240,6 +240,8 @@ class PageTest(unittest.TestCase):
         self.assertRegex(text, r'^Cannot open file "http://127\.0\.0\.1:\d+/2\.TXT"\. Not Found\.$')
         self.click_at(*self.center_of("ErrorOk"))
         self.assertFalse(self.shown("Memo2"))
+        # The editor's text has the keyboard again once the box is closed.
+        self.assertEqual(self.js("return document.activeElement.id"), "Memo1")
 
     def center_of(self, element_id):
         x, y, w, h = self.rect(element_id)
