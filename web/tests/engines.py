@@ -103,7 +103,8 @@ class MarionetteEngine:
             if self.process.poll() is not None:
                 raise RuntimeError("firefox ended before Marionette listened")
             with contextlib.suppress(OSError, ValueError):
-                port = int(open(port_file).read().strip())
+                with open(port_file) as reported:
+                    port = int(reported.read().strip())
                 self.socket = socket.create_connection(("127.0.0.1", port), timeout=START_SECONDS)
                 self._receive()  # the greeting
                 return
