@@ -165,18 +165,28 @@ class MarionetteEngine:
 
 @contextlib.contextmanager
 def virtual_display():
-    """Xvfb on the first display nobody uses; yields its name."""
+    """Xvfb on the first display nobody uses (the next one if another run takes it first);
+    yields its name."""
     display = 99
-    while os.path.exists(f"/tmp/.X11-unix/X{display}") or os.path.exists(f"/tmp/.X{display}-lock"):
-        display += 1
-    server = subprocess.Popen([XVFB, f":{display}", "-screen", "0", f"{WIDTH + 100}x{HEIGHT + 200}x24",
-                               "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
+    for _ in range(20):
+        while os.path.exists(f"/tmp/.X11-unix/X{display}") or os.path.exists(f"/tmp/.X{display}-lock"):
+            display += 1
+        server = subprocess.Popen([XVFB, f":{display}", "-screen", "0", f"{WIDTH + 100}x{HEIGHT + 200}x24",
+                                   "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + 10
-        while not os.path.exists(f"/tmp/.X11-unix/X{display}"):
-            if server.poll() is not None or time.monotonic() > deadline:
-                raise RuntimeError("Xvfb did not start")
+        while server.poll() is None and not os.path.exists(f"/tmp/.X11-unix/X{display}"):
+            if time.monotonic() > deadline:
+                server.kill()
+                server.wait()
+                break
             time.sleep(0.05)
+        if server.poll() is None:
+            break
+        server.wait()
+        display += 1
+    else:
+        raise RuntimeError("Xvfb did not start")
+    try:
         yield f":{display}"
     finally:
         server.terminate()
