@@ -458,8 +458,10 @@ function viewerTops(offsets) {
     pieces.push(text.slice(from, offset), document.createElement('span'));
     from = offset;
   }
-  // A mark with nothing after it would stand at the top in WebKit.
-  mirror.replaceChildren(...pieces, text.slice(from) || ' ');
+  // Only the text up to the last offset is laid out, with the rest of its line: a mark with
+  // nothing after it would stand at the top in WebKit.
+  const lineEnd = text.indexOf('\n', from);
+  mirror.replaceChildren(...pieces, text.slice(from, lineEnd < 0 ? undefined : lineEnd) || ' ');
   const tops = [...mirror.querySelectorAll('span')].map((span) => span.offsetTop);
   mirror.replaceChildren();
   mirror.style.font = '';
