@@ -229,7 +229,8 @@ function wrappedParts(text) {
 // The bytes of a program file are made and read by the interpreter's own file code, on a
 // file inside the module, so the page writes and reads exactly what the desktop does.
 
-const programFileTypes = [{ description: 'ФАЙЛЫ ЗУРО', accept: { 'text/plain': ['.ZUR'] } }];
+// A type of its own, so that the pickers' «ФАЙЛЫ ЗУРО» lists no other text files.
+const programFileTypes = [{ description: 'ФАЙЛЫ ЗУРО', accept: { 'application/x-zuro': ['.ZUR'] } }];
 let fileName = 'ПРОГРАММА';
 
 function textOfProgramFile(bytes) {
@@ -299,46 +300,36 @@ async function saveClicked() {
     return;
   }
   const bytes = core.FS.readFile(PROGRAM_FILE);
+  // The name is typed in the page's own dialog and gets ".ZUR", as on the desktop: a save
+  // picker keeps a name typed over its whole field as it stands, and a picked file cannot be
+  // renamed.
+  const name = await askFileName();
+  if (name === null) return;
   if (!window.showSaveFilePicker) {
-    const name = await askFileName();
-    if (name === null) return;
     download(bytes, `${name}.ZUR`);
     fileName = name;
     return;
   }
   let handle;
   try {
-    // The field holds the name without ".ZUR", so what the pupil types is the whole name.
-    handle = await window.showSaveFilePicker({ suggestedName: fileName, types: programFileTypes });
+    // The picker only chooses the folder: it offers the whole name.
+    handle = await window.showSaveFilePicker({ suggestedName: `${name}.ZUR`, types: programFileTypes });
   } catch (failure) {
     if (failure.name !== 'AbortError') await showError(`Cannot create file. ${failure.message}`);
     return;
   }
-  let saved = `${handle.name}.ZUR`;
   try {
-    saved = await giveProgramFileName(handle, handle.name);
     const writable = await handle.createWritable();
     await writable.write(bytes);
     await writable.close();
-    fileName = saved.replace(/\.ZUR$/i, '');
+    fileName = handle.name.replace(/\.ZUR$/i, '');
   } catch (failure) {
-    await showError(`Cannot create file "${saved}". ${failure.message}`);
+    await showError(`Cannot create file "${handle.name}". ${failure.message}`);
   }
 }
 
-// The file saved is named as typed with ".ZUR" added, whatever the name already ends in, as
-// the desktop names it: the picker made an empty file under the typed name, which moves to
-// that name. A file that was there already, which the picker offered to replace, is replaced
-// under its own name: moving it would lose it. Returns the name saved under.
-async function giveProgramFileName(handle, typed) {
-  // A browser that cannot rename a picked file still saves the program, under the typed name.
-  if (typeof handle.move !== 'function' || (await handle.getFile()).size > 0) return typed;
-  await handle.move(`${typed}.ZUR`);
-  return `${typed}.ZUR`;
-}
-
-// Where the browser has no save picker, the page asks for the name itself before the
-// download; null when the pupil cancels.
+// The page's name dialog, offering the last name opened or saved; null when the pupil
+// cancels.
 const saveBox = $('SaveBox');
 const saveName = $('SaveName');
 

@@ -361,9 +361,10 @@ class PageTest(unittest.TestCase):
               return files;
             })().then(done, (failure) => done(String(failure)));""")
 
-    def test_the_save_picker_saves_the_typed_name_with_zur_where_the_open_filter_shows_it(self):
-        # The picker stands for Chromium's: it makes the file under the name the pupil types,
-        # in the page's own storage folder, and hands it back.
+    def test_the_save_picker_is_offered_the_typed_name_with_zur_and_lists_only_program_files(self):
+        # The picker stands for Chromium's, pressed Save at once: it makes the file it offers,
+        # in the page's own storage folder, and hands it back (picker_test.py drives the real
+        # one).
         self.driver.execute_async_script("""
             const done = arguments[arguments.length - 1];
             navigator.storage.getDirectory().then(async (folder) => {
@@ -373,30 +374,30 @@ class PageTest(unittest.TestCase):
             window.showSaveFilePicker = async (options) => {
               window.pickerOptions.push(options);
               const folder = await navigator.storage.getDirectory();
-              return folder.getFileHandle(window.typedName, { create: true });
+              return folder.getFileHandle(options.suggestedName, { create: true });
             };""")
-        cases = [("ПРИВЕТ", "ПРОГРАММА", "ПРИВЕТ.ZUR", ["ПРИВЕТ.ZUR"]),
-                 ("НОВЫЙ.ZUR", "ПРИВЕТ", "НОВЫЙ.ZUR.ZUR", ["НОВЫЙ.ZUR.ZUR", "ПРИВЕТ.ZUR"]),
-                 # The same name again: the file is replaced, as on the desktop.
-                 ("НОВЫЙ.ZUR", "НОВЫЙ.ZUR", "НОВЫЙ.ZUR.ZUR", ["НОВЫЙ.ZUR.ZUR", "ПРИВЕТ.ZUR"]),
-                 # A file picked in the list, which the picker offered to replace, is replaced.
-                 ("ПРИВЕТ.ZUR", "НОВЫЙ.ZUR", "ПРИВЕТ.ZUR", ["НОВЫЙ.ZUR.ZUR", "ПРИВЕТ.ZUR"])]
-        for typed, offered, saved, files in cases:
+        cases = [("ПРИВЕТ", "ПРОГРАММА", ["ПРИВЕТ.ZUR"]),
+                 ("ПРИВЕТ.ZUR", "ПРИВЕТ", ["ПРИВЕТ.ZUR", "ПРИВЕТ.ZUR.ZUR"])]
+        for typed, offered, files in cases:
             with self.subTest(typed=typed):
-                self.js("window.typedName = arguments[0]; window.pickerOptions = [];", typed)
                 self.set_program(f"ПСТ {typed}")
                 self.click_command("Label3")
+                self.wait_for(lambda: self.js("return document.getElementById('SaveBox').open"), what="the name dialog")
+                self.assertEqual(self.js("return document.getElementById('SaveName').value"), offered)
+                self.keys(typed, Keys.ENTER)
+                saved = f"{typed}.ZUR"
                 self.wait_for(lambda: sorted(self.stored_files()) == files
                               and self.stored_files()[saved] == list(f"ПСТ {typed}".encode("cp1251")),
                               what=f"the files {files}")
-                options = self.js("return window.pickerOptions")
-                self.assertEqual(options[0]["suggestedName"], offered)
-                # «ФАЙЛЫ ЗУРО», the filter of ОТКРЫТЬ, takes the name saved.
-                (kind,) = options[0]["types"]
+                (options,) = self.js("return window.pickerOptions")
+                self.assertEqual(options["suggestedName"], saved)
+                # «ФАЙЛЫ ЗУРО», the pickers' filter, takes the name saved and no other text files.
+                (kind,) = options["types"]
                 self.assertEqual(kind["description"], "ФАЙЛЫ ЗУРО")
-                self.assertTrue(any(saved.endswith(extension)
-                                    for extensions in kind["accept"].values() for extension in extensions))
+                self.assertEqual(list(kind["accept"].values()), [[".ZUR"]])
+                self.assertNotIn("text/plain", kind["accept"])
                 self.assertEqual(self.js("return document.activeElement.id"), "Memo1")
+                self.js("window.pickerOptions = []")
 
     # --- the run window --------------------------------------------------------------------
 
