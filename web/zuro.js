@@ -151,6 +151,30 @@ function giveDesktopInnerWidth(area) {
   if (extra !== 0) area.style.paddingRight = `${padding + extra}px`;
 }
 
+// WebKit sets each letter of the text a whole pixel wide, so its lines grow wider than the
+// desktop's, which wraps at the font's own widths. The drift is measured on a sample of
+// program text against the same text at 100 times the size, where the rounding no longer
+// counts, and letter spacing takes it back: a long line then ends within a fraction of a
+// pixel of where the desktop's does. Other engines need none.
+const LETTER_WIDTH_SAMPLE = 'АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ абвгдеёжзийклмнопрстуфхцчшщъыьэюя 0123456789 ЗАГ ПРИ ВЫВ ПСТ *.,:;!?-+'.repeat(3);
+
+function giveDesktopLetterWidths(area) {
+  const style = getComputedStyle(area);
+  const probe = document.createElement('span');
+  probe.style.cssText = 'position:absolute;visibility:hidden;white-space:pre;font-kerning:none';
+  probe.style.fontFamily = style.fontFamily;
+  probe.textContent = LETTER_WIDTH_SAMPLE;
+  document.body.append(probe);
+  const size = parseFloat(style.fontSize);
+  probe.style.fontSize = `${size}px`;
+  const shown = probe.getBoundingClientRect().width;
+  probe.style.fontSize = `${size * 100}px`;
+  const exact = probe.getBoundingClientRect().width / 100;
+  probe.remove();
+  const spacing = (exact - shown) / LETTER_WIDTH_SAMPLE.length;
+  if (Math.abs(spacing) >= 0.01) area.style.letterSpacing = `${spacing}px`;
+}
+
 program.addEventListener('input', (event) => {
   // A composition in progress is left alone; its end sends one more input.
   if (event.isComposing) return;
@@ -181,6 +205,7 @@ function displayedLines() {
   if (long.length === 0) return lines;
   const mirror = $('Mirror');
   mirror.style.width = `${width}px`;
+  mirror.style.letterSpacing = style.letterSpacing;
   mirror.replaceChildren(...long.map((i) => {
     const block = document.createElement('div');
     block.textContent = lines[i];
@@ -441,6 +466,7 @@ function viewerTops(offsets) {
   const style = getComputedStyle(viewer);
   const mirror = $('Mirror');
   mirror.style.font = style.font;
+  mirror.style.letterSpacing = style.letterSpacing;
   mirror.style.width = `${viewer.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight)}px`;
   const text = viewer.value;
   const pieces = [];
@@ -915,6 +941,7 @@ editor.tabIndex = -1;
 placeEditor();
 editor.hidden = false;
 giveDesktopInnerWidth(program);
+giveDesktopLetterWidths(program);
 program.value = kept ?? '\n';
 program.setSelectionRange(0, 0);
 program.focus();

@@ -25,9 +25,9 @@ END_MESSAGE = "ДЛЯ ПРОДОЛЖЕНИЯ ШЁЛКНИ ТУТ"
 LABELS = {"ЗАПУСК": (312, 60), "СОХРАНИТЬ": (191, 60), "СПРАВКА": (63, 60)}
 
 # The lines the desktop shows for each text, at its 455 px inner width in Liberation Sans
-# 19 px. The comment of 39 characters is 449.7 px wide: it takes two lines there, and one
+# 19 px. The comment of 39 characters is 449.6 px wide: it takes two lines there, and one
 # where a thinner scroll bar leaves the text 450 px or more.
-COMMENT_39 = "* ЗДЕСЬ ПРЫЖОК ЗДЕСЬ ШАГ ДВА ТРИ СТРОКУ"
+COMMENT_39 = "* ВВЕРХ ПРОГРАММА ВНИЗ СТРОКУ ТЕКСТ ТРИ"
 WRAPS = {
     "39 characters": (COMMENT_39, 2),
     "words": ("ПСТ РАЗ ДВА ТРИ ЧЕТЫРЕ ПЯТЬ ШЕСТЬ СЕМЬ ВОСЕМЬ ДЕВЯТЬ ДЕСЯТЬ", 2),
