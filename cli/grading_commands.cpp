@@ -48,15 +48,21 @@ int checkCommand(const std::string& taskFile, const std::vector<std::string>& su
         }
         return exitCode(ExitStatus::Usage);
     }
-    const std::vector<SubmissionResult> results =
-        checkSubmissions(task, expandSubmissions(submissions), jobs);
-    writeReport(std::cout, format, task, results);
+    const std::vector<Submission> files = expandSubmissions(submissions);
+    ReportWriter report(std::cout, format, task, files);
+    bool allPassed = true;
+    try {
+        checkSubmissions(task, files, jobs, [&](const SubmissionResult& result) {
+            report.add(result);
+            allPassed &= result.passed() == static_cast<int>(result.cases.size());
+        });
+    } catch (const ThreadsRefused& error) {
+        std::cerr << "zuro-run: " << error.what() << '\n';
+        return exitCode(ExitStatus::Usage);
+    }
+    report.finish();
     if (!reportWritten())
         return exitCode(ExitStatus::Usage);
-    const bool allPassed =
-        std::all_of(results.begin(), results.end(), [](const SubmissionResult& result) {
-            return result.passed() == static_cast<int>(result.cases.size());
-        });
     return exitCode(allPassed ? ExitStatus::Ok : ExitStatus::CasesFailed);
 }
 

@@ -11,13 +11,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <malloc.h>
 #include <memory>
+#include <sched.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -43,27 +47,43 @@ bool onlyBlanks(std::string_view line) {
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
+std::size_t bytesOf(const std::vector<std::string>& lines) {
+    std::size_t bytes = 0;
+    for (const std::string& line : lines)
+        bytes += line.size();
+    return bytes;
+}
+
 // The output area as the learner would see it at the end, the end message left out: its
-// first `kept` lines, the rest only counted.
+// first lines up to a bound in lines and one in bytes, the rest only counted, and every
+// line compared with the expected ones as it comes.
 class CaseWindow : public HeadlessWindow {
 public:
-    explicit CaseWindow(std::size_t kept) : kept_(kept) {}
+    explicit CaseWindow(const TaskCase& taskCase)
+        : comparison_(taskCase.output, taskCase.comparison),
+          keptLines_(taskCase.output.size() + kLinesKeptBeyondExpected),
+          keptBytes_(bytesOf(taskCase.output) + kBytesKeptBeyondExpected) {}
 
     void appendLine(std::string_view line) override {
         ++areaLines_;
-        if (outputArea_.size() < kept_)
-            outputArea_.emplace_back(line);
-        else
+        comparison_.add(line);
+        if (outputArea_.size() < keptLines_ && bytes_ < keptBytes_) {
+            outputArea_.emplace_back(line.substr(0, keptBytes_ - bytes_));
+            bytes_ += outputArea_.back().size();
+        } else {
             nonBlankLinesCut_ |= !onlyBlanks(line);
+        }
     }
     void clearOutput() override {
         outputArea_.clear();
         areaLines_ = 0;
+        bytes_ = 0;
         nonBlankLinesCut_ = false;
+        comparison_.clear();
     }
     void appendEndMessage() override {}
 
-    // The kept lines in UTF-8, and what the rest came to.
+    // The kept lines in UTF-8, what the rest came to and where they differ.
     void fillOutput(CaseResult& result) const {
         result.output.clear();
         result.output.reserve(outputArea_.size());
@@ -71,34 +91,67 @@ public:
             result.output.push_back(cp1251ToUtf8(line));
         result.outputLines = areaLines_;
         result.nonBlankLinesCut = nonBlankLinesCut_;
+        result.difference = comparison_.difference();
+        result.gotCharacters = comparison_.gotCharacters();
     }
 
 private:
-    std::size_t kept_;
+    OutputComparison comparison_;
+    std::size_t keptLines_;
+    std::size_t keptBytes_;
     std::vector<std::string> outputArea_;
+    std::size_t bytes_ = 0;
     uint64_t areaLines_ = 0;
     bool nonBlankLinesCut_ = false;
 };
 
 // What a run writes to the machine, put back when it is over, so that the next case finds
 // the machine as at process start: empty store lines, every cell 0. Only a run start writes
-// store lines, and only up to DLINA. The cells are cleared in one pass of 128 KB: noting
-// each write of "ПЕР" would cost every step a call and keep the ticks out of their batch.
+// store lines, and only up to DLINA; only "ПЕР" writes cells, besides the counter. Noting
+// each write would cost every step a call and keep the ticks out of their batch, so the
+// store's lines tell instead: a line decoded has been performed, and a "ПЕР" with a number
+// of its own wrote only that cell. One that takes its cell's number from a cell can have
+// written any: then all 128 KB are cleared.
 class MachineRestorer {
 public:
     explicit MachineRestorer(Machine& machine) : machine_(machine) {}
     MachineRestorer(const MachineRestorer&) = delete;
     MachineRestorer& operator=(const MachineRestorer&) = delete;
     ~MachineRestorer() {
-        for (int32_t i = 1; i <= std::min(machine_.DLINA, kStoreLines); ++i)
+        const int32_t written = std::min(machine_.DLINA, kStoreLines);
+        if (onlyOwnCellsWritten(written)) {
+            for (int32_t i = 1; i <= written; ++i)
+                if (const DecodedLine& line = machine_.PROG.decoding(i); writesCell(line))
+                    machine_.PAMYAT[static_cast<std::size_t>(line.number)] = 0;
+            machine_.lineCounter() = 0;
+        } else {
+            machine_.PAMYAT.fill(0);
+        }
+        for (int32_t i = 1; i <= written; ++i)
             machine_.PROG.write(i, {});
-        machine_.PAMYAT.fill(0);
         machine_.DLINA = 0;
         machine_.AKK = 0;
         machine_.randomState = 0;
     }
 
 private:
+    static bool writesCell(const DecodedLine& line) {
+        return line.command == static_cast<uint8_t>(Command::PER) &&
+               line.value == DecodedLine::Value::Direct && line.number >= 0 &&
+               line.number < kCellCount;
+    }
+
+    // Whether every cell the run wrote is named by a performed "ПЕР" line itself.
+    bool onlyOwnCellsWritten(int32_t written) const {
+        for (int32_t i = 1; i <= written; ++i) {
+            const DecodedLine& line = machine_.PROG.decoding(i);
+            if (line.command == static_cast<uint8_t>(Command::PER) &&
+                line.value == DecodedLine::Value::Cell)
+                return false;
+        }
+        return true;
+    }
+
     Machine& machine_;
 };
 
@@ -119,12 +172,6 @@ bool isProgramName(std::string_view name) {
     return extension == ".zur";
 }
 
-std::string secondsText(double seconds) {
-    std::ostringstream text;
-    text << seconds;
-    return text.str();
-}
-
 // The lines as the comparison sees them; trailing empty lines count when more than blanks
 // follow them.
 std::vector<std::string> compared(const std::vector<std::string>& lines, Comparison comparison,
@@ -143,16 +190,42 @@ std::vector<std::string> compared(const std::vector<std::string>& lines, Compari
 } // namespace
 
 std::string readSubmission(const std::string& file) {
+    const auto cannotOpen = [&file](const std::string& reason) {
+        return ZuroError("Cannot open file \"" + file + "\". " + reason);
+    };
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd >= 0) {
-        struct stat status {};
-        const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-        ::close(fd);
-        if (!regular)
-            throw ZuroError("Cannot open file \"" + fullPath(file) + "\". It is " +
-                            fileKind(status.st_mode) + ", not a regular file");
+    if (fd < 0)
+        throw cannotOpen(std::strerror(errno));
+    const struct Closing {
+        int fd;
+        ~Closing() { ::close(fd); }
+    } closing{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        throw cannotOpen(std::strerror(errno));
+    if (!S_ISREG(status.st_mode))
+        throw cannotOpen("It is " + fileKind(status.st_mode) + ", not a regular file");
+    if (static_cast<uint64_t>(status.st_size) > kEditorCapacity)
+        throw ZuroError("Text exceeds memo capacity");
+    // One byte more than its size, so that the read that finds the end needs no more room.
+    std::string bytes(static_cast<std::size_t>(status.st_size) + 1, '\0');
+    std::size_t used = 0;
+    for (;;) {
+        if (used == bytes.size())
+            bytes.resize(std::min(kEditorCapacity + 1, bytes.size() * 2));
+        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw cannotOpen(std::strerror(errno));
+        if (got == 0)
+            break;
+        used += static_cast<std::size_t>(got);
+        if (used > kEditorCapacity)
+            throw ZuroError("Text exceeds memo capacity");
     }
-    return readProgramFile(file);
+    bytes.resize(used);
+    return normaliseLineBreaks(bytes);
 }
 
 std::string_view statusName(CaseStatus status) {
@@ -186,14 +259,20 @@ void Watchdog::Slot::disarm() {
     deadline_.reset();
 }
 
-Watchdog::Watchdog(std::size_t slots)
+std::jthread startThread(std::function<void(std::stop_token)> body) {
+    return std::jthread(std::move(body));
+}
+
+Watchdog::Watchdog(std::size_t slots, const ThreadStarter& start)
     : slots_(std::make_unique<Slot[]>(slots)), count_(slots),
-      thread_([this](const std::stop_token& stop) { watch(stop); }) {}
+      thread_(start([this](const std::stop_token& stop) { watch(stop); })) {}
 
 // Looks once a millisecond, or sooner when a deadline comes first: a limit holds within a
-// millisecond or two, and a thousand looks a second cost nothing beside the runs.
+// millisecond or two, and a thousand looks a second cost nothing beside the runs. A stop
+// ends the wait at once, so that a batch does not wait for the last look.
 void Watchdog::watch(const std::stop_token& stop) {
     using Clock = std::chrono::steady_clock;
+    std::unique_lock sleeping(sleeping_);
     while (!stop.stop_requested()) {
         const Clock::time_point now = Clock::now();
         Clock::time_point nearest = now + std::chrono::milliseconds(1);
@@ -207,7 +286,7 @@ void Watchdog::watch(const std::stop_token& stop) {
             else
                 nearest = std::min(nearest, *slot.deadline_);
         }
-        std::this_thread::sleep_until(nearest);
+        wake_.wait_until(sleeping, stop, nearest, [] { return false; });
     }
 }
 
@@ -230,6 +309,58 @@ int SubmissionResult::passed() const {
     return static_cast<int>(std::count_if(cases.begin(), cases.end(), [](const CaseResult& c) {
         return c.status == CaseStatus::Pass;
     }));
+}
+
+OutputComparison::OutputComparison(const std::vector<std::string>& expected, Comparison comparison)
+    : comparison_(comparison) {
+    want_.reserve(expected.size());
+    for (const std::string& line : expected)
+        want_.emplace_back(compared(utf8ToCp1251(line)));
+    while (comparison == Comparison::Trim && !want_.empty() && want_.back().empty())
+        want_.pop_back();
+}
+
+std::string_view OutputComparison::compared(std::string_view line) const {
+    if (comparison_ == Comparison::Exact)
+        return line;
+    return line.substr(0, line.find_last_not_of(" \t") + 1);
+}
+
+void OutputComparison::add(std::string_view line) {
+    const std::string_view seen = compared(line);
+    const uint64_t at = lines_++;
+    if (comparison_ == Comparison::Exact || !seen.empty())
+        counted_ = lines_;
+    if (!mismatch_ && (at >= want_.size() || seen != want_[at])) {
+        mismatch_ = at;
+        mismatchGot_ = seen.substr(0, kBytesKeptBeyondExpected);
+        gotCharacters_ = seen.size();
+    }
+}
+
+void OutputComparison::clear() {
+    lines_ = 0;
+    counted_ = 0;
+    mismatch_.reset();
+    mismatchGot_.clear();
+    gotCharacters_ = 0;
+}
+
+// As firstDifference: the output the comparison sees is its first `counted_` lines, the
+// empty lines after them dropped under "trim"; the first line that differs among them is
+// the first mismatch, unless they end before it.
+std::optional<Difference> OutputComparison::difference() const {
+    if (mismatch_ && *mismatch_ < counted_) {
+        Difference difference{static_cast<std::size_t>(*mismatch_ + 1), std::nullopt,
+                              cp1251ToUtf8(mismatchGot_)};
+        if (*mismatch_ < want_.size())
+            difference.expected = cp1251ToUtf8(want_[*mismatch_]);
+        return difference;
+    }
+    if (counted_ == want_.size())
+        return std::nullopt;
+    return Difference{static_cast<std::size_t>(counted_ + 1),
+                      cp1251ToUtf8(want_[static_cast<std::size_t>(counted_)]), std::nullopt};
 }
 
 std::optional<Difference> firstDifference(const std::vector<std::string>& expected,
@@ -259,7 +390,7 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
 
 CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
                    const TaskCase& taskCase, Watchdog::Slot& slot) {
-    CaseWindow window(taskCase.output.size() + kLinesKeptBeyondExpected);
+    CaseWindow window(taskCase);
     RunCycle cycle(machine, window, [seed = taskCase.seed] { return seed; });
     CaseResult result;
     std::optional<std::string> failure;
@@ -285,8 +416,10 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
     DriveEnd end = DriveEnd::Ended;
     {
         const MachineRestorer restorer(machine);
+        // Bounded as a task file bounds it, so that the deadline fits the clock.
+        const double seconds = std::clamp(taskCase.seconds, 0.0, kMostCaseSeconds);
         slot.arm(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                             std::chrono::duration<double>(taskCase.seconds)));
+                             std::chrono::duration<double>(seconds)));
         cycle.runStart(program);
         end = drive(cycle, window, policy);
         slot.disarm();
@@ -295,8 +428,7 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.steps = cycle.steps();
     window.fillOutput(result);
-    const bool matches = !firstDifference(taskCase.output, result.output, taskCase.comparison,
-                                          result.nonBlankLinesCut);
+    const bool matches = !result.difference;
     if (failure) {
         result.status = CaseStatus::Error;
         result.message = failure;
@@ -360,35 +492,129 @@ SubmissionResult checkSubmission(Machine& machine, const Task& task, const Submi
     return result;
 }
 
-std::vector<SubmissionResult>
-checkSubmissions(const Task& task, const std::vector<Submission>& submissions, unsigned jobs) {
-    std::vector<SubmissionResult> results(submissions.size());
-    std::atomic<std::size_t> next = 0;
-    const std::size_t workers = std::clamp<std::size_t>(
+namespace {
+
+// Hands the results on in the order of the submissions, each as soon as it and every one
+// before it are done. A worker waits before it takes a submission more than `ahead` past
+// the first not handed on, so that a slow submission holds back a bounded number of
+// results, whatever the size of the class.
+class InOrder {
+public:
+    InOrder(std::size_t count, std::size_t ahead,
+            const std::function<void(const SubmissionResult&)>& finished)
+        : count_(count), waiting_(ahead), finished_(finished) {}
+
+    // The next submission to check; count when none is left.
+    std::size_t take() {
+        std::unique_lock lock(mutex_);
+        if (taken_ == count_)
+            return count_;
+        const std::size_t i = taken_++;
+        room_.wait(lock, [&] { return i < handedOn_ + waiting_.size(); });
+        return i;
+    }
+
+    // The thread that finds the next result in its turn hands on every one that is ready,
+    // outside the lock; the others only leave theirs.
+    void done(std::size_t i, SubmissionResult result) {
+        std::unique_lock lock(mutex_);
+        waiting_[i % waiting_.size()] = std::move(result);
+        if (handing_)
+            return;
+        handing_ = true;
+        while (std::optional<SubmissionResult>& next = waiting_[handedOn_ % waiting_.size()]) {
+            const SubmissionResult ready = std::move(*next);
+            next.reset();
+            lock.unlock();
+            finished_(ready);
+            lock.lock();
+            ++handedOn_;
+            room_.notify_all();
+        }
+        handing_ = false;
+    }
+
+private:
+    std::size_t count_;
+    std::mutex mutex_;
+    std::condition_variable room_;
+    std::vector<std::optional<SubmissionResult>> waiting_;
+    std::size_t taken_ = 0;
+    std::size_t handedOn_ = 0;
+    bool handing_ = false;
+    const std::function<void(const SubmissionResult&)>& finished_;
+};
+
+// A worker opens and closes a file for each submission; with a file table of its own it
+// does not wait on the others' opens and closes, which share one lock.
+void useOwnFileTable() {
+    ::unshare(CLONE_FILES);
+}
+
+} // namespace
+
+std::size_t checkSubmissions(const Task& task, const std::vector<Submission>& submissions,
+                             unsigned jobs,
+                             const std::function<void(const SubmissionResult&)>& finished,
+                             const ThreadStarter& start) {
+    const std::size_t wanted = std::clamp<std::size_t>(
         std::min(jobs, kMostJobs), 1, std::max<std::size_t>(submissions.size(), 1));
-    Watchdog watchdog(workers);
-    const auto work = [&](std::size_t worker) {
-        // A machine per worker, made fresh for every case.
-        const auto machine = std::make_unique<Machine>();
-        for (std::size_t i = next++; i < submissions.size(); i = next++) {
+    std::optional<Watchdog> watchdog;
+    try {
+        watchdog.emplace(wanted, start);
+    } catch (const std::system_error& error) {
+        throw ThreadsRefused(std::string("cannot start a thread to keep the time limits: ") +
+                             error.code().message());
+    }
+    InOrder order(submissions.size(), std::max<std::size_t>(64, 16 * wanted), finished);
+    const auto work = [&](Machine& machine, std::size_t worker) {
+        for (std::size_t i = order.take(); i < submissions.size(); i = order.take()) {
+            SubmissionResult result;
             try {
-                results[i] = checkSubmission(*machine, task, submissions[i], watchdog.slot(worker));
+                result = checkSubmission(machine, task, submissions[i], watchdog->slot(worker));
             } catch (const std::bad_alloc&) {
                 // One submission too large for the memory left does not end the class's check.
-                results[i] = unreadableSubmission(task, submissions[i].file,
-                                                  "there was not enough memory to check it");
+                result = unreadableSubmission(task, submissions[i].file,
+                                              "there was not enough memory to check it");
             }
+            order.done(i, std::move(result));
         }
     };
-    if (workers > 1)
+    if (wanted > 1)
         growMemoryInLargeSteps();
+    // A machine per worker, made fresh for every case. Workers the system refuses a thread
+    // or a machine are left out: the others check their submissions.
+    std::vector<std::unique_ptr<Machine>> machines;
+    machines.reserve(wanted);
+    machines.push_back(std::make_unique<Machine>());
     {
-        // Joined at the end of this block, before the results are handed on.
+        // Joined at the end of this block, once every result is handed on.
         std::vector<std::jthread> threads;
-        for (std::size_t i = 1; i < workers; ++i)
-            threads.emplace_back(work, i);
-        work(0);
+        for (std::size_t worker = 1; worker < wanted; ++worker) {
+            try {
+                machines.push_back(std::make_unique<Machine>());
+                Machine& machine = *machines.back();
+                threads.push_back(start([&work, &machine, worker](const std::stop_token&) {
+                    useOwnFileTable();
+                    work(machine, worker);
+                }));
+            } catch (const std::bad_alloc&) {
+                break;
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        work(*machines.front(), 0);
+        return threads.size() + 1;
     }
+}
+
+std::vector<SubmissionResult>
+checkSubmissions(const Task& task, const std::vector<Submission>& submissions, unsigned jobs) {
+    std::vector<SubmissionResult> results;
+    results.reserve(submissions.size());
+    checkSubmissions(task, submissions, jobs,
+                     [&results](const SubmissionResult& result) { results.push_back(result); });
     return results;
 }
 

@@ -12,18 +12,6 @@ namespace zuro {
 
 namespace {
 
-int casesPassed(const std::vector<SubmissionResult>& submissions) {
-    return std::accumulate(submissions.begin(), submissions.end(), 0,
-                           [](int sum, const SubmissionResult& s) { return sum + s.passed(); });
-}
-
-int submissionsPassed(const std::vector<SubmissionResult>& submissions) {
-    return static_cast<int>(
-        std::count_if(submissions.begin(), submissions.end(), [](const SubmissionResult& s) {
-            return s.passed() == static_cast<int>(s.cases.size());
-        }));
-}
-
 // The code points of a UTF-8 text, each with the bytes it came from; a byte that starts no
 // valid sequence (a file name need not be UTF-8) stands for U+FFFD.
 template <typename Visit> void eachCodePoint(std::string_view text, Visit visit) {
@@ -115,13 +103,15 @@ std::string pointsText(const Task& task, const SubmissionResult& submission) {
 
 // What a failing case comes to: the first differing output line, or the message with its
 // line.
-std::string explanation(const TaskCase& taskCase, const CaseResult& result) {
-    if (result.status == CaseStatus::Wrong) {
-        const std::optional<Difference> difference = firstDifference(
-            taskCase.output, result.output, taskCase.comparison, result.nonBlankLinesCut);
-        if (difference)
-            return "output line " + std::to_string(difference->line) + ": expected " +
-                   quoted(difference->expected) + ", got " + quoted(difference->got);
+std::string explanation(const CaseResult& result) {
+    if (result.status == CaseStatus::Wrong && result.difference) {
+        const Difference& difference = *result.difference;
+        std::string text = "output line " + std::to_string(difference.line) + ": expected " +
+                           quoted(difference.expected) + ", got " + quoted(difference.got);
+        if (difference.got && result.gotCharacters > kBytesKeptBeyondExpected)
+            text += " (its first " + std::to_string(kBytesKeptBeyondExpected) + " of " +
+                    std::to_string(result.gotCharacters) + " characters)";
+        return text;
     }
     std::string text;
     if (result.status == CaseStatus::Error && result.line)
@@ -132,69 +122,147 @@ std::string explanation(const TaskCase& taskCase, const CaseResult& result) {
     return text;
 }
 
+// Counts kept as the results go by, for the ends of the reports.
+struct Tally {
+    std::size_t submissions = 0;
+    std::size_t submissionsPassed = 0;
+    std::size_t casesPassed = 0;
+
+    void add(const SubmissionResult& submission) {
+        ++submissions;
+        casesPassed += static_cast<std::size_t>(submission.passed());
+        submissionsPassed += submission.passed() == static_cast<int>(submission.cases.size());
+    }
+
+    std::string summary(const Task& task) const {
+        return std::to_string(submissionsPassed) + " of " + std::to_string(submissions) +
+               " submissions passed every case; " + std::to_string(casesPassed) + " of " +
+               std::to_string(submissions * task.cases.size()) + " cases passed";
+    }
+};
+
+} // namespace
+
+// One format's report: its beginning, a part for each submission and its end.
+class FormatWriter {
+public:
+    FormatWriter(std::ostream& out, const Task& task) : out_(out), task_(task) {}
+    virtual ~FormatWriter() = default;
+
+    virtual void begin(const std::vector<Submission>& submissions) = 0;
+    virtual void add(const SubmissionResult& submission) = 0;
+    virtual void finish() = 0;
+
+protected:
+    std::ostream& out_;
+    const Task& task_;
+    Tally tally_;
+};
+
+namespace {
+
+// Text kept aside in a temporary file until the report's end, so that memory does not grow
+// with the class; in memory when no temporary file can be made.
+class Spool {
+public:
+    Spool() : file_(std::tmpfile()) {}
+    Spool(const Spool&) = delete;
+    Spool& operator=(const Spool&) = delete;
+    ~Spool() {
+        if (file_)
+            std::fclose(file_);
+    }
+
+    void write(std::string_view text) {
+        if (!file_ || std::fwrite(text.data(), 1, text.size(), file_) != text.size())
+            memory_ += text;
+    }
+
+    void copyTo(std::ostream& out) {
+        if (file_) {
+            std::rewind(file_);
+            char buffer[65536];
+            for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file_)) > 0;)
+                out.write(buffer, static_cast<std::streamsize>(got));
+        }
+        out << memory_;
+    }
+
+private:
+    std::FILE* file_;
+    std::string memory_;
+};
+
 // --- text --------------------------------------------------------------------------------
 
-void writeText(std::ostream& out, const Task& task,
-               const std::vector<SubmissionResult>& submissions) {
-    out << "Task \"" << visible(task.title) << "\": " << task.cases.size() << " case"
-        << (task.cases.size() == 1 ? "" : "s") << ", " << submissions.size() << " submission"
-        << (submissions.size() == 1 ? "" : "s") << ", " << mostPoints(task) << " point"
-        << (mostPoints(task) == 1 ? "" : "s") << "\n\n";
+// The table's columns are as wide as the file names and the statuses a case ends in; only
+// "unreadable", wider than the others, stands out of its column.
+class TextWriter : public FormatWriter {
+public:
+    using FormatWriter::FormatWriter;
 
-    std::size_t fileWidth = displayWidth("submission");
-    for (const SubmissionResult& submission : submissions)
-        fileWidth = std::max(fileWidth, displayWidth(visible(submission.file)));
-    std::vector<std::size_t> widths;
-    for (std::size_t c = 0; c < task.cases.size(); ++c) {
-        std::size_t width = std::to_string(c + 1).size();
-        for (const SubmissionResult& submission : submissions)
-            width = std::max(width, statusName(submission.cases[c].status).size());
-        widths.push_back(width);
-    }
-    const std::size_t passedWidth = displayWidth("passed");
-    out << padded("submission", fileWidth);
-    for (std::size_t c = 0; c < task.cases.size(); ++c)
-        out << "  " << padded(std::to_string(c + 1), widths[c]);
-    out << "  passed  points\n";
-    for (const SubmissionResult& submission : submissions) {
-        out << padded(visible(submission.file), fileWidth);
-        for (std::size_t c = 0; c < task.cases.size(); ++c)
-            out << "  " << padded(statusName(submission.cases[c].status), widths[c]);
-        out << "  "
-            << padded(std::to_string(submission.passed()) + "/" +
-                          std::to_string(submission.cases.size()),
-                      passedWidth)
-            << "  " << pointsText(task, submission) << "\n";
+    void begin(const std::vector<Submission>& submissions) override {
+        out_ << "Task \"" << visible(task_.title) << "\": " << task_.cases.size() << " case"
+             << (task_.cases.size() == 1 ? "" : "s") << ", " << submissions.size() << " submission"
+             << (submissions.size() == 1 ? "" : "s") << ", " << mostPoints(task_) << " point"
+             << (mostPoints(task_) == 1 ? "" : "s") << "\n\n";
+        fileWidth_ = displayWidth("submission");
+        for (const Submission& submission : submissions)
+            fileWidth_ = std::max(fileWidth_, displayWidth(visible(submission.file)));
+        for (std::size_t c = 0; c < task_.cases.size(); ++c)
+            widths_.push_back(std::max(std::to_string(c + 1).size(), kStatusWidth));
+        out_ << padded("submission", fileWidth_);
+        for (std::size_t c = 0; c < task_.cases.size(); ++c)
+            out_ << "  " << padded(std::to_string(c + 1), widths_[c]);
+        out_ << "  passed  points\n";
     }
 
-    out << "\nCases:";
-    for (std::size_t c = 0; c < task.cases.size(); ++c)
-        out << (c ? ";" : "") << " " << c + 1 << " " << visible(task.cases[c].name);
-    out << "\n";
+    void add(const SubmissionResult& submission) override {
+        tally_.add(submission);
+        out_ << padded(visible(submission.file), fileWidth_);
+        for (std::size_t c = 0; c < task_.cases.size(); ++c)
+            out_ << "  " << padded(statusName(submission.cases[c].status), widths_[c]);
+        out_ << "  "
+             << padded(std::to_string(submission.passed()) + "/" +
+                           std::to_string(submission.cases.size()),
+                       displayWidth("passed"))
+             << "  " << pointsText(task_, submission) << "\n";
 
-    bool first = true;
-    for (const SubmissionResult& submission : submissions) {
-        if (submission.note) {
-            out << (first ? "\n" : "") << visible(submission.file) << ": note: " << *submission.note
-                << "\n";
-            first = false;
-        }
-        for (std::size_t c = 0; c < task.cases.size(); ++c) {
+        std::string text;
+        if (submission.note)
+            text += visible(submission.file) + ": note: " + *submission.note + "\n";
+        for (std::size_t c = 0; c < task_.cases.size(); ++c) {
             const CaseResult& result = submission.cases[c];
             if (result.status == CaseStatus::Pass)
                 continue;
-            out << (first ? "\n" : "") << visible(submission.file) << ", case " << c + 1 << " \""
-                << visible(task.cases[c].name) << "\": " << statusName(result.status) << "\n  "
-                << visible(explanation(task.cases[c], result)) << "\n";
-            first = false;
+            text += visible(submission.file) + ", case " + std::to_string(c + 1) + " \"" +
+                    visible(task_.cases[c].name) + "\": " + std::string(statusName(result.status)) +
+                    "\n  " + visible(explanation(result)) + "\n";
         }
+        explained_ |= !text.empty();
+        explanations_.write(text);
     }
 
-    out << "\n"
-        << submissionsPassed(submissions) << " of " << submissions.size()
-        << " submissions passed every case; " << casesPassed(submissions) << " of "
-        << submissions.size() * task.cases.size() << " cases passed\n";
-}
+    void finish() override {
+        out_ << "\nCases:";
+        for (std::size_t c = 0; c < task_.cases.size(); ++c)
+            out_ << (c ? ";" : "") << " " << c + 1 << " " << visible(task_.cases[c].name);
+        out_ << "\n";
+        if (explained_) {
+            out_ << "\n";
+            explanations_.copyTo(out_);
+        }
+        out_ << "\n" << tally_.summary(task_) << "\n";
+    }
+
+private:
+    static constexpr std::size_t kStatusWidth = 5; // "wrong", "error", "steps", "input"
+
+    std::size_t fileWidth_ = 0;
+    std::vector<std::size_t> widths_;
+    Spool explanations_;
+    bool explained_ = false;
+};
 
 // --- json --------------------------------------------------------------------------------
 
@@ -202,20 +270,27 @@ double roundedSeconds(double seconds) {
     return std::round(seconds * 1e6) / 1e6;
 }
 
-void writeJson(std::ostream& out, const Task& task,
-               const std::vector<SubmissionResult>& submissions) {
-    using nlohmann::ordered_json;
-    ordered_json list = ordered_json::array();
-    for (const SubmissionResult& submission : submissions) {
+// The report object, its submissions written one by one as nlohmann::json would indent
+// them in place; the count of those that passed comes after them.
+class JsonWriter : public FormatWriter {
+public:
+    using FormatWriter::FormatWriter;
+
+    void begin(const std::vector<Submission>& submissions) override {
+        out_ << "{\n  \"task\": " << dumped(ordered_json(task_.title))
+             << ",\n  \"total\": " << submissions.size() << ",\n  \"submissions\": [";
+    }
+
+    void add(const SubmissionResult& submission) override {
         ordered_json cases = ordered_json::array();
-        for (std::size_t c = 0; c < task.cases.size(); ++c) {
+        for (std::size_t c = 0; c < task_.cases.size(); ++c) {
             const CaseResult& result = submission.cases[c];
             ordered_json one;
-            one["name"] = task.cases[c].name;
+            one["name"] = task_.cases[c].name;
             one["status"] = statusName(result.status);
             one["steps"] = result.steps;
             one["seconds"] = roundedSeconds(result.seconds);
-            one["expected"] = task.cases[c].output;
+            one["expected"] = task_.cases[c].output;
             one["output"] = result.output;
             one["output_lines"] = result.outputLines;
             one["message"] = result.message ? ordered_json(*result.message) : ordered_json();
@@ -226,19 +301,31 @@ void writeJson(std::ostream& out, const Task& task,
         one["file"] = submission.file;
         one["passed"] = submission.passed();
         one["total"] = submission.cases.size();
-        one["points"] = pointsOf(task, submission);
-        one["max_points"] = mostPoints(task);
+        one["points"] = pointsOf(task_, submission);
+        one["max_points"] = mostPoints(task_);
         one["note"] = submission.note ? ordered_json(*submission.note) : ordered_json();
         one["cases"] = std::move(cases);
-        list.push_back(std::move(one));
+        std::string text = dumped(one, 2);
+        // Strings hold their line breaks escaped: every break is the layout's.
+        for (std::size_t at = text.find('\n'); at != std::string::npos;
+             at = text.find('\n', at + 5))
+            text.insert(at + 1, "    ");
+        out_ << (tally_.submissions ? ",\n    " : "\n    ") << text;
+        tally_.add(submission);
     }
-    ordered_json report;
-    report["task"] = task.title;
-    report["passed"] = submissionsPassed(submissions);
-    report["total"] = submissions.size();
-    report["submissions"] = std::move(list);
-    out << report.dump(2, ' ', false, ordered_json::error_handler_t::replace) << "\n";
-}
+
+    void finish() override {
+        out_ << (tally_.submissions ? "\n  ]" : "]")
+             << ",\n  \"passed\": " << tally_.submissionsPassed << "\n}\n";
+    }
+
+private:
+    using ordered_json = nlohmann::ordered_json;
+
+    static std::string dumped(const ordered_json& value, int indent = -1) {
+        return value.dump(indent, ' ', false, ordered_json::error_handler_t::replace);
+    }
+};
 
 // --- junit -------------------------------------------------------------------------------
 
@@ -309,54 +396,55 @@ std::size_t unreadableCases(const SubmissionResult& submission) {
 }
 
 // A case that could not run is an error, one that ran and did not pass a failure, as test
-// runners count them.
-void writeJUnit(std::ostream& out, const Task& task,
-                const std::vector<SubmissionResult>& submissions) {
-    const double total = std::accumulate(
-        submissions.begin(), submissions.end(), 0.0,
-        [](double sum, const SubmissionResult& submission) { return sum + secondsOf(submission); });
-    const std::size_t tests = submissions.size() * task.cases.size();
-    const std::size_t errors = std::accumulate(
-        submissions.begin(), submissions.end(), std::size_t{0},
-        [](std::size_t sum, const SubmissionResult& s) { return sum + unreadableCases(s); });
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<testsuites name=\"" << attribute(task.title) << "\" tests=\"" << tests
-        << "\" failures=\"" << tests - static_cast<std::size_t>(casesPassed(submissions)) - errors
-        << "\" errors=\"" << errors << "\" time=\"" << secondsAttribute(total) << "\">\n";
-    for (const SubmissionResult& submission : submissions) {
+// runners count them. The whole run's failures, errors and time would be known only at the
+// end: test runners add them up from the suites.
+class JUnitWriter : public FormatWriter {
+public:
+    using FormatWriter::FormatWriter;
+
+    void begin(const std::vector<Submission>& submissions) override {
+        out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             << "<testsuites name=\"" << attribute(task_.title) << "\" tests=\""
+             << submissions.size() * task_.cases.size() << "\">\n";
+    }
+
+    void add(const SubmissionResult& submission) override {
         const std::size_t suiteErrors = unreadableCases(submission);
-        out << "  <testsuite name=\"" << attribute(submission.file) << "\" tests=\""
-            << submission.cases.size() << "\" failures=\""
-            << submission.cases.size() - static_cast<std::size_t>(submission.passed()) - suiteErrors
-            << "\" errors=\"" << suiteErrors << "\" time=\""
-            << secondsAttribute(secondsOf(submission)) << "\">\n"
-            << "    <properties>\n      <property name=\"points\" value=\""
-            << pointsOf(task, submission) << "\"/>\n      <property name=\"max_points\" value=\""
-            << mostPoints(task) << "\"/>\n";
+        out_ << "  <testsuite name=\"" << attribute(submission.file) << "\" tests=\""
+             << submission.cases.size() << "\" failures=\""
+             << submission.cases.size() - static_cast<std::size_t>(submission.passed()) -
+                    suiteErrors
+             << "\" errors=\"" << suiteErrors << "\" time=\""
+             << secondsAttribute(secondsOf(submission)) << "\">\n"
+             << "    <properties>\n      <property name=\"points\" value=\""
+             << pointsOf(task_, submission) << "\"/>\n      <property name=\"max_points\" value=\""
+             << mostPoints(task_) << "\"/>\n";
         if (submission.note)
-            out << "      <property name=\"note\" value=\"" << attribute(*submission.note)
-                << "\"/>\n";
-        out << "    </properties>\n";
-        for (std::size_t c = 0; c < task.cases.size(); ++c) {
+            out_ << "      <property name=\"note\" value=\"" << attribute(*submission.note)
+                 << "\"/>\n";
+        out_ << "    </properties>\n";
+        for (std::size_t c = 0; c < task_.cases.size(); ++c) {
             const CaseResult& result = submission.cases[c];
-            out << "    <testcase classname=\"" << attribute(submission.file) << "\" name=\""
-                << attribute(task.cases[c].name) << "\" time=\"" << secondsAttribute(result.seconds)
-                << "\">\n";
+            out_ << "    <testcase classname=\"" << attribute(submission.file) << "\" name=\""
+                 << attribute(task_.cases[c].name) << "\" time=\""
+                 << secondsAttribute(result.seconds) << "\">\n";
             if (result.status != CaseStatus::Pass) {
                 const char* element = result.status == CaseStatus::Unreadable ? "error" : "failure";
-                out << "      <" << element << " type=\"" << statusName(result.status)
-                    << "\" message=\"" << attribute(explanation(task.cases[c], result)) << "\">"
-                    << xml("expected:\n" + listing(task.cases[c].output) + "output:\n" +
-                           listing(result.output))
-                    << "</" << element << ">\n";
+                out_ << "      <" << element << " type=\"" << statusName(result.status)
+                     << "\" message=\"" << attribute(explanation(result)) << "\">"
+                     << xml("expected:\n" + listing(task_.cases[c].output) + "output:\n" +
+                            listing(result.output))
+                     << "</" << element << ">\n";
             }
-            out << "      <system-out>" << xml(listing(result.output)) << "</system-out>\n"
-                << "    </testcase>\n";
+            out_ << "      <system-out>" << xml(listing(result.output)) << "</system-out>\n"
+                 << "    </testcase>\n";
         }
-        out << "  </testsuite>\n";
+        out_ << "  </testsuite>\n";
+        tally_.add(submission);
     }
-    out << "</testsuites>\n";
-}
+
+    void finish() override { out_ << "</testsuites>\n"; }
+};
 
 // --- tap ---------------------------------------------------------------------------------
 
@@ -372,19 +460,24 @@ std::string tapDescription(std::string_view text) {
 }
 
 // A YAML double-quoted scalar. What YAML does not print goes escaped: controls as \xNN,
-// which TAP readers know too; U+FFFE and U+FFFF, which YAML refuses even escaped by some
+// which TAP readers know too, and a blank after a colon, which TAP::Parser's reader would
+// take for a key of a mapping; U+FFFE and U+FFFF, which YAML refuses even escaped by some
 // readers, as U+FFFD.
 std::string yamlString(std::string_view text) {
     std::string result = "\"";
-    eachCodePoint(text, [&result](char32_t code, std::string_view bytes) {
+    bool afterColon = false;
+    eachCodePoint(text, [&result, &afterColon](char32_t code, std::string_view bytes) {
         if (code == U'"' || code == U'\\')
             result += "\\" + std::string(bytes);
+        else if (code == U' ' && afterColon)
+            result += "\\x20";
         else if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
             result += "\\x" + hex(code, 2);
         else if (code == 0xFFFE || code == 0xFFFF)
             result += "\uFFFD";
         else
             result += bytes;
+        afterColon = code == U':';
     });
     return result + "\"";
 }
@@ -395,37 +488,44 @@ void yamlLines(std::ostream& out, std::string_view key, const std::vector<std::s
         out << "    - " << yamlString(line) << "\n";
 }
 
-void writeTap(std::ostream& out, const Task& task,
-              const std::vector<SubmissionResult>& submissions) {
-    out << "TAP version 13\n1.." << submissions.size() * task.cases.size() << "\n";
-    std::size_t number = 0;
-    for (const SubmissionResult& submission : submissions) {
-        out << "# " << tapDescription(submission.file) << ": " << pointsText(task, submission)
-            << " points\n";
+class TapWriter : public FormatWriter {
+public:
+    using FormatWriter::FormatWriter;
+
+    void begin(const std::vector<Submission>& submissions) override {
+        out_ << "TAP version 13\n1.." << submissions.size() * task_.cases.size() << "\n";
+    }
+
+    void add(const SubmissionResult& submission) override {
+        out_ << "# " << tapDescription(submission.file) << ": " << pointsText(task_, submission)
+             << " points\n";
         if (submission.note)
-            out << "# " << tapDescription(submission.file) << ": note: " << *submission.note
-                << "\n";
-        for (std::size_t c = 0; c < task.cases.size(); ++c) {
+            out_ << "# " << tapDescription(submission.file) << ": note: " << *submission.note
+                 << "\n";
+        for (std::size_t c = 0; c < task_.cases.size(); ++c) {
             const CaseResult& result = submission.cases[c];
             const bool passed = result.status == CaseStatus::Pass;
-            out << (passed ? "ok " : "not ok ") << ++number << " - "
-                << tapDescription(submission.file + ": " + task.cases[c].name) << "\n";
+            out_ << (passed ? "ok " : "not ok ") << ++number_ << " - "
+                 << tapDescription(submission.file + ": " + task_.cases[c].name) << "\n";
             if (passed)
                 continue;
-            out << "  ---\n  status: " << statusName(result.status)
-                << "\n  message: " << yamlString(explanation(task.cases[c], result)) << "\n";
+            out_ << "  ---\n  status: " << statusName(result.status)
+                 << "\n  message: " << yamlString(explanation(result)) << "\n";
             if (result.line)
-                out << "  line: " << *result.line << "\n";
-            out << "  steps: " << result.steps << "\n";
-            yamlLines(out, "expected", task.cases[c].output);
-            yamlLines(out, "output", result.output);
-            out << "  ...\n";
+                out_ << "  line: " << *result.line << "\n";
+            out_ << "  steps: " << result.steps << "\n";
+            yamlLines(out_, "expected", task_.cases[c].output);
+            yamlLines(out_, "output", result.output);
+            out_ << "  ...\n";
         }
+        tally_.add(submission);
     }
-    out << "# " << submissionsPassed(submissions) << " of " << submissions.size()
-        << " submissions passed every case; " << casesPassed(submissions) << " of "
-        << submissions.size() * task.cases.size() << " cases passed\n";
-}
+
+    void finish() override { out_ << "# " << tally_.summary(task_) << "\n"; }
+
+private:
+    std::size_t number_ = 0;
+};
 
 // --- csv ---------------------------------------------------------------------------------
 
@@ -447,28 +547,55 @@ std::string csvField(std::string_view text) {
     return quotedField + "\"";
 }
 
-void writeCsv(std::ostream& out, const Task& task,
-              const std::vector<SubmissionResult>& submissions) {
-    const auto row = [&out](const std::vector<std::string>& fields) {
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            out << (i ? "," : "") << csvField(fields[i]);
-        out << "\r\n";
-    };
-    // The byte order mark tells spreadsheet programs that the Cyrillic is UTF-8.
-    out << "\xEF\xBB\xBF";
-    std::vector<std::string> header = {"file", "passed", "cases", "points", "max_points"};
-    for (const TaskCase& taskCase : task.cases)
-        header.push_back(validUtf8(taskCase.name));
-    row(header);
-    for (const SubmissionResult& submission : submissions) {
+class CsvWriter : public FormatWriter {
+public:
+    using FormatWriter::FormatWriter;
+
+    void begin(const std::vector<Submission>&) override {
+        // The byte order mark tells spreadsheet programs that the Cyrillic is UTF-8.
+        out_ << "\xEF\xBB\xBF";
+        std::vector<std::string> header = {"file", "passed", "cases", "points", "max_points"};
+        for (const TaskCase& taskCase : task_.cases)
+            header.push_back(validUtf8(taskCase.name));
+        row(header);
+    }
+
+    void add(const SubmissionResult& submission) override {
         std::vector<std::string> fields = {
             validUtf8(submission.file), std::to_string(submission.passed()),
-            std::to_string(submission.cases.size()), std::to_string(pointsOf(task, submission)),
-            std::to_string(mostPoints(task))};
+            std::to_string(submission.cases.size()), std::to_string(pointsOf(task_, submission)),
+            std::to_string(mostPoints(task_))};
         for (const CaseResult& result : submission.cases)
             fields.emplace_back(statusName(result.status));
         row(fields);
+        tally_.add(submission);
     }
+
+    void finish() override {}
+
+private:
+    void row(const std::vector<std::string>& fields) {
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            out_ << (i ? "," : "") << csvField(fields[i]);
+        out_ << "\r\n";
+    }
+};
+
+std::unique_ptr<FormatWriter> formatWriter(std::ostream& out, ReportFormat format,
+                                           const Task& task) {
+    switch (format) {
+    case ReportFormat::Text:
+        return std::make_unique<TextWriter>(out, task);
+    case ReportFormat::Json:
+        return std::make_unique<JsonWriter>(out, task);
+    case ReportFormat::JUnit:
+        return std::make_unique<JUnitWriter>(out, task);
+    case ReportFormat::Tap:
+        return std::make_unique<TapWriter>(out, task);
+    case ReportFormat::Csv:
+        break;
+    }
+    return std::make_unique<CsvWriter>(out, task);
 }
 
 } // namespace
@@ -487,25 +614,38 @@ std::optional<ReportFormat> reportFormatNamed(std::string_view name) {
     return std::nullopt;
 }
 
+ReportWriter::ReportWriter(std::ostream& out, ReportFormat format, const Task& task,
+                           const std::vector<Submission>& submissions)
+    : writer_(formatWriter(out, format, task)), submissions_(submissions) {}
+
+ReportWriter::~ReportWriter() = default;
+
+void ReportWriter::begin() {
+    if (!begun_)
+        writer_->begin(submissions_);
+    begun_ = true;
+}
+
+void ReportWriter::add(const SubmissionResult& submission) {
+    begin();
+    writer_->add(submission);
+}
+
+void ReportWriter::finish() {
+    begin();
+    writer_->finish();
+}
+
 void writeReport(std::ostream& out, ReportFormat format, const Task& task,
                  const std::vector<SubmissionResult>& submissions) {
-    switch (format) {
-    case ReportFormat::Text:
-        writeText(out, task, submissions);
-        break;
-    case ReportFormat::Json:
-        writeJson(out, task, submissions);
-        break;
-    case ReportFormat::JUnit:
-        writeJUnit(out, task, submissions);
-        break;
-    case ReportFormat::Tap:
-        writeTap(out, task, submissions);
-        break;
-    case ReportFormat::Csv:
-        writeCsv(out, task, submissions);
-        break;
-    }
+    std::vector<Submission> files;
+    files.reserve(submissions.size());
+    for (const SubmissionResult& submission : submissions)
+        files.push_back({submission.file, std::nullopt});
+    ReportWriter writer(out, format, task, files);
+    for (const SubmissionResult& submission : submissions)
+        writer.add(submission);
+    writer.finish();
 }
 
 } // namespace zuro

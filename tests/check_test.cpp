@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -110,6 +111,17 @@ TEST(TaskFile, DefaultsWithoutSettingsAndTitleFromTheFileName) {
     EXPECT_EQ(task.cases[0].seed, 1u);
 }
 
+// Every limit a task file accepts is one the clock can keep: a day at most, and a negative
+// zero is no limit below nothing.
+TEST(TaskFile, TheLongestTimeLimitIsADayAndANegativeZeroIsZero) {
+    const zuro::Task task = zuro::parseTask(
+        "seconds = 86400\n[[case]]\noutput = []\n[[case]]\noutput = []\nseconds = -0.0\n",
+        "t.toml");
+    EXPECT_EQ(task.cases[0].seconds, zuro::kMostCaseSeconds);
+    EXPECT_EQ(task.cases[1].seconds, 0);
+    EXPECT_FALSE(std::signbit(task.cases[1].seconds));
+}
+
 struct BadTask {
     const char* name;
     const char* text;
@@ -167,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadTask{"NegativeCaseSeconds", "[[case]]\noutput = []\nseconds = -0.5\n", 3,
                 "'seconds' must not be negative"},
         BadTask{"NotANumberOfSeconds", "seconds = nan\n[[case]]\noutput = []\n", 1,
-                "'seconds' must be a number of seconds"},
+                "'seconds' must be a number of seconds, not nan (not a number)"},
         BadTask{"UnknownComparison", "compare = \"loose\"\n[[case]]\noutput = []\n", 1,
                 "'compare' must be \"exact\" or \"trim\""},
         BadTask{"SeedTooLarge", "seed = 4294967296\n[[case]]\noutput = []\n", 1,
@@ -183,8 +195,24 @@ INSTANTIATE_TEST_SUITE_P(
                 "holds a character that Windows-1251 lacks, so no ЗУРО program can print it"},
         BadTask{"AnswerOutsideWindows1251", "[[case]]\ninput = [\"½\"]\noutput = []\n", 2,
                 "so no ЗУРО program can read it"},
-        BadTask{"EmptyCaseName", "[[case]]\nname = \"\"\noutput = []\n", 1,
-                "this [[case]] has an empty 'name'"},
+        BadTask{"EmptyCaseName", "[[case]]\nname = \"\"\noutput = []\n", 2,
+                "'name' must not be empty or only blanks: reports tell cases by their names"},
+        BadTask{"BlankCaseName", "[[case]]\noutput = []\nname = \" \\t \"\n", 3,
+                "'name' must not be empty or only blanks"},
+        BadTask{"EmptyTitle", "\ntitle = \"\"\n[[case]]\noutput = []\n", 2,
+                "'title' must not be empty or only blanks: reports name the task by it"},
+        BadTask{"BlankTitle", "title = \"   \"\n[[case]]\noutput = []\n", 1,
+                "'title' must not be empty or only blanks"},
+        BadTask{"SecondsBeyondADay", "[[case]]\noutput = []\nseconds = 86400.5\n", 3,
+                "'seconds' must be at most 86400 (one day), not 86400.5"},
+        BadTask{"SecondsThatOverflowTheClock", "seconds = 1e10\n[[case]]\noutput = []\n", 1,
+                "'seconds' must be at most 86400 (one day), not 1e+10"},
+        BadTask{"HugeSeconds", "seconds = 1e300\n[[case]]\noutput = []\n", 1,
+                "at most 86400 (one day), not 1e+300"},
+        BadTask{"InfiniteSeconds", "[[case]]\noutput = []\nseconds = inf\n", 3,
+                "'seconds' must be at most 86400 (one day), not infinite"},
+        BadTask{"WholeSecondsBeyondADay", "seconds = 86401\n[[case]]\noutput = []\n", 1,
+                "at most 86400 (one day), not 86401"},
         BadTask{"DuplicateCaseNames",
                 "[[case]]\nname = \"a\"\noutput = []\n\n[[case]]\nname = \"a\"\noutput = []\n", 5,
                 "the case name \"a\" is taken by the [[case]] at line 1"},
@@ -421,6 +449,55 @@ TEST(CaseRunLimits, KeepsTheExpectedLinesAndAHundredMoreAndCountsTheRest) {
     EXPECT_EQ(result.outputLines, 50'000u);
 }
 
+// A limit beyond what the clock's type holds overflowed into the past, so every case that
+// took more than a millisecond ended as "time".
+TEST(CaseRunLimits, ALongTimeLimitLetsTheRunEnd) {
+    auto machine = std::make_unique<zuro::Machine>();
+    // 200 000 turns of a counted loop: some milliseconds.
+    const auto lines =
+        program({"ЗАГ 200000", "*", "*", "НОН", "МИН 1", "ЕСЛ 0", "ВВХ 5", "ПСТ готово"});
+    for (const double seconds : {zuro::kMostCaseSeconds, 1e10, 1e300, HUGE_VAL}) {
+        zuro::TaskCase c = taskCase({}, {"готово"});
+        c.steps = 10'000'000;
+        c.seconds = seconds;
+        EXPECT_EQ(zuro::statusName(zuro::runCase(*machine, lines, c).status), "pass") << seconds;
+    }
+}
+
+// A megabyte line printed in a loop kept 101 megabyte lines: a case keeps its expected
+// bytes and 64 KiB more, and still compares every line whole.
+TEST(CaseRunLimits, KeepsTheExpectedBytesAndABoundMoreAndComparesEveryLineWhole) {
+    auto machine = std::make_unique<zuro::Machine>();
+    const std::string wide(300'000, 'x');
+    zuro::TaskCase c = taskCase({}, {wide, wide});
+    c.steps = 1'000'000;
+    const auto twice = program({"ПСТ " + wide, "ПСТ " + wide});
+    EXPECT_EQ(zuro::statusName(zuro::runCase(*machine, twice, c).status), "pass");
+
+    // The same line printed 50 times, then once with one more character.
+    const auto looped = program(
+        {"ЗАГ 50", "*", "*", "ПСТ " + wide, "МИН 1", "ЕСЛ 0", "ВВХ 5", "ПСТ " + wide + "y"});
+    c.output = {wide, wide, wide};
+    const zuro::CaseResult result = zuro::runCase(*machine, looped, c);
+    EXPECT_EQ(zuro::statusName(result.status), "wrong");
+    EXPECT_EQ(result.outputLines, 51u);
+    std::size_t kept = 0;
+    for (const std::string& line : result.output)
+        kept += line.size();
+    EXPECT_EQ(kept, 3 * wide.size() + zuro::kBytesKeptBeyondExpected);
+    ASSERT_TRUE(result.difference);
+    EXPECT_EQ(result.difference->line, 4u);
+    EXPECT_EQ(result.difference->got, wide.substr(0, zuro::kBytesKeptBeyondExpected));
+    EXPECT_EQ(result.gotCharacters, wide.size());
+
+    // Only the last line differs, far past the kept bytes.
+    c.output.assign(51, wide);
+    const zuro::CaseResult last = zuro::runCase(*machine, looped, c);
+    ASSERT_TRUE(last.difference);
+    EXPECT_EQ(last.difference->line, 51u);
+    EXPECT_EQ(last.gotCharacters, wide.size() + 1);
+}
+
 // Under "trim" the lines past the kept ones still count: blanks only, they vanish as
 // trailing empty lines; anything else makes the output longer than expected.
 TEST(CaseRunLimits, TrimComparesTheLinesPastTheKeptOnes) {
@@ -528,6 +605,27 @@ TEST_P(Comparison, ExactAndTrim) {
     EXPECT_EQ(!zuro::firstDifference(c.expected, c.output, zuro::Comparison::Trim), c.trimEqual);
 }
 
+// The comparison a case makes as its lines come finds what firstDifference finds on all of
+// them, after a clear of the output area too.
+TEST_P(Comparison, LineByLineFindsTheSameDifference) {
+    const CompareCase& c = GetParam();
+    for (const auto rule : {zuro::Comparison::Exact, zuro::Comparison::Trim}) {
+        zuro::OutputComparison comparison(c.expected, rule);
+        comparison.add("left before a clear");
+        comparison.clear();
+        for (const std::string& line : c.output)
+            comparison.add(zuro::utf8ToCp1251(line));
+        const auto whole = zuro::firstDifference(c.expected, c.output, rule);
+        const auto lineByLine = comparison.difference();
+        ASSERT_EQ(lineByLine.has_value(), whole.has_value());
+        if (whole) {
+            EXPECT_EQ(lineByLine->line, whole->line);
+            EXPECT_EQ(lineByLine->expected, whole->expected);
+            EXPECT_EQ(lineByLine->got, whole->got);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rules, Comparison,
     ::testing::Values(CompareCase{"Same", {"a", "b"}, {"a", "b"}, true, true},
@@ -541,6 +639,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CompareCase{"MissingLine", {"a", "b"}, {"a"}, false, false},
                       CompareCase{"ExtraLine", {"a"}, {"a", "b"}, false, false},
                       CompareCase{"NothingAgainstAnEmptyLine", {}, {""}, false, true},
+                      CompareCase{"EmptyLinesThenText", {"a"}, {"a", "", " ", "b"}, false, false},
+                      CompareCase{"WrongThenOnlyBlanks", {"a", "b"}, {"a", "", " "}, false, false},
+                      CompareCase{
+                          "EmptyExpectedLineMissing", {"a", "", "b"}, {"a", ""}, false, false},
+                      CompareCase{"ShortByTrailingEmpties", {"a", "", ""}, {"a"}, false, true},
                       CompareCase{"CaseMatters", {"Да"}, {"ДА"}, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -707,9 +810,10 @@ TEST_F(Check, JUnitReportIsWellFormedXml) {
     EXPECT_EQ(xpath("count(/testsuites/testsuite)"), "4");
     EXPECT_EQ(xpath("count(//testcase)"), "8");
     EXPECT_EQ(xpath("count(//testcase/failure)"), "4");
-    EXPECT_EQ(xpath("string(/testsuites/@failures)"), "4");
+    EXPECT_EQ(xpath("sum(/testsuites/testsuite/@failures)"), "4");
     EXPECT_EQ(xpath("count(//testcase/error)"), "2");
-    EXPECT_EQ(xpath("string(/testsuites/@errors)"), "2");
+    EXPECT_EQ(xpath("sum(/testsuites/testsuite/@errors)"), "2");
+    EXPECT_EQ(xpath("string(/testsuites/@tests)"), "8");
     EXPECT_EQ(xpath("string(/testsuites/testsuite[4]/@errors)"), "2");
     EXPECT_EQ(xpath("string(/testsuites/testsuite[2]/@name)"), "odd.ZUR");
     EXPECT_EQ(xpath("string(/testsuites/testsuite[2]/testcase[1]/failure/@type)"), "wrong");
@@ -824,7 +928,7 @@ TEST_F(Check, AFolderWithoutProgramsIsAnUnreadableRowAndTheRestIsChecked) {
     EXPECT_EQ(run.status, 5);
     EXPECT_EQ(run.err, "");
     EXPECT_NE(run.out.find("empty       unreadable  unreadable  0/2     0/2\n"
-                           "good.ZUR    pass        pass        2/2     2/2\n"),
+                           "good.ZUR    pass   pass   2/2     2/2\n"),
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("  the folder holds no .ZUR file.\n"), std::string::npos) << run.out;
@@ -976,6 +1080,114 @@ TEST_F(Check, TheReportsOrderDoesNotDependOnTheJobs) {
     EXPECT_NE(one.out.find("p23.ZUR"), std::string::npos);
     for (const char* jobs : {"2", "5", "16", "64"})
         EXPECT_EQ(report(jobs).out, one.out) << "--jobs " << jobs;
+}
+
+// A time limit kept three times too long passed every other test: the case stops within
+// its limit and a margin far smaller than two limits more, on a loaded machine too.
+TEST_F(Check, ATimeLimitStopsTheCaseSoonAfterItself) {
+    writeBytes(folder.path() / "slow.toml",
+               "steps = 1000000000000\nseconds = 1\n[[case]]\noutput = []\n");
+    file("endless.ZUR", {"НОН", "ВВХ 1"});
+    const Outcome run =
+        runZuroIn(folder.path(), {"--check", "slow.toml", "--report", "json", "endless.ZUR"});
+    const nlohmann::json result = nlohmann::json::parse(run.out)["submissions"][0]["cases"][0];
+    EXPECT_EQ(result["status"], "time");
+    EXPECT_EQ(result["message"], "the time limit of 1 s stopped the run");
+    EXPECT_GE(result["seconds"].get<double>(), 1.0);
+    EXPECT_LT(result["seconds"].get<double>(), 2.5);
+}
+
+// Each submission's part of the report is written when it is added, so that a class's
+// report never waits in memory.
+class StreamedReport : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(StreamedReport, WritesEachSubmissionAsItComes) {
+    zuro::Task task;
+    task.title = "t";
+    task.cases = {taskCase({}, {"1"})};
+    zuro::SubmissionResult passing{"passing.ZUR", {zuro::CaseResult{}}, std::nullopt};
+    zuro::CaseResult wrong;
+    wrong.status = CaseStatus::Wrong;
+    wrong.difference = zuro::Difference{1, "1", "2"};
+    zuro::SubmissionResult failing{"failing.ZUR", {wrong}, std::nullopt};
+    const std::vector<zuro::Submission> files = {{"passing.ZUR", std::nullopt},
+                                                 {"failing.ZUR", std::nullopt}};
+    std::ostringstream out;
+    zuro::ReportWriter writer(out, *zuro::reportFormatNamed(GetParam()), task, files);
+    writer.add(passing);
+    const std::size_t first = out.str().size();
+    EXPECT_NE(out.str().find("passing.ZUR"), std::string::npos) << out.str();
+    writer.add(failing);
+    EXPECT_GT(out.str().size(), first);
+    EXPECT_NE(out.str().find("failing.ZUR", first), std::string::npos) << out.str();
+    writer.finish();
+    EXPECT_GT(out.str().size(), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, StreamedReport,
+                         ::testing::Values("text", "json", "junit", "tap", "csv"));
+
+// The report's beginning, a part per submission and its end, read back whole: the JSON's
+// count of passing submissions comes after them.
+TEST_F(Check, StreamedJsonCountsEverySubmission) {
+    file("good.ZUR", {"ВВД Число?", "УМН 2", "ВЫВ"});
+    const Outcome run = runZuroIn(folder.path(), {"--check", "task.toml", "--report", "json",
+                                                  "good.ZUR", "good.ZUR", "missing.ZUR"});
+    const nlohmann::json report = nlohmann::json::parse(run.out);
+    EXPECT_EQ(report["passed"], 2);
+    EXPECT_EQ(report["total"], 3);
+    EXPECT_EQ(report["submissions"].size(), 3u);
+}
+
+// Starts the watchdog and then `threads - 1` workers; every later start fails as the
+// system fails it when it has no more threads to give.
+zuro::ThreadStarter refusingAfter(int threads) {
+    return [threads, started = std::make_shared<int>(0)](
+               std::function<void(std::stop_token)> body) -> std::jthread {
+        if ((*started)++ >= threads)
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
+        return std::jthread(std::move(body));
+    };
+}
+
+// A thread that could not start ended the process with a core dump.
+TEST(CheckThreads, ChecksWithTheWorkersThatStarted) {
+    const zuro::Task task = zuro::parseTask(kDoublingTask, "task.toml");
+    TemporaryFolder folder;
+    saveProgram(folder.path() / "good.ZUR", {"ВВД Число?", "УМН 2", "ВЫВ"});
+    saveProgram(folder.path() / "bad.ZUR", {"ВВД Число?", "ВЫВ"});
+    std::vector<zuro::Submission> submissions;
+    for (int i = 0; i < 40; ++i)
+        submissions.push_back({(folder.path() / (i % 4 ? "good.ZUR" : "bad.ZUR")).string(), {}});
+    for (const int threads : {1, 2, 4}) {
+        std::vector<int> passed;
+        const std::size_t workers = zuro::checkSubmissions(
+            task, submissions, 8,
+            [&](const zuro::SubmissionResult& result) { passed.push_back(result.passed()); },
+            refusingAfter(threads));
+        EXPECT_EQ(workers, static_cast<std::size_t>(threads)) << threads;
+        ASSERT_EQ(passed.size(), submissions.size());
+        for (std::size_t i = 0; i < passed.size(); ++i)
+            EXPECT_EQ(passed[i], i % 4 ? 2 : 0) << i;
+    }
+}
+
+TEST(CheckThreads, WithoutAnyThreadTheCheckIsRefusedWithAMessage) {
+    const zuro::Task task = zuro::parseTask(kDoublingTask, "task.toml");
+    const std::vector<zuro::Submission> submissions = {{"none.ZUR", std::nullopt}};
+    bool reported = false;
+    try {
+        zuro::checkSubmissions(
+            task, submissions, 4, [&](const zuro::SubmissionResult&) { reported = true; },
+            refusingAfter(0));
+        FAIL() << "the check ran without its watchdog";
+    } catch (const zuro::ThreadsRefused& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "cannot start a thread to keep the time limits: Resource temporarily "
+                  "unavailable");
+    }
+    EXPECT_FALSE(reported);
 }
 
 struct BadArguments {
