@@ -572,6 +572,19 @@ TEST(CaseRunLimits, EveryCaseRunsOnAFreshMachine) {
     EXPECT_EQ(result.status, CaseStatus::Pass);
 }
 
+// A "ПЕР" that takes its cell's number from a cell can write any cell; a run that did
+// leaves none of them behind either.
+TEST(CaseRunLimits, CellsWrittenThroughACellAreClearedToo) {
+    auto machine = std::make_unique<zuro::Machine>();
+    // Cell 1 := 20000, cell 20000 := 9, cell 300 := 5.
+    zuro::runCase(*machine, program({"ЗАГ 20000", "ПЕР 1", "ЗАГ 9", "ПЕР №1", "ЗАГ 5", "ПЕР 300"}),
+                  taskCase({}, {}));
+    const zuro::CaseResult result = zuro::runCase(
+        *machine, program({"ЗАГ №1", "ВЫВ", "ЗАГ №20000", "ВЫВ", "ЗАГ №300", "ВЫВ"}),
+        taskCase({}, {"0", "0", "0"}));
+    EXPECT_EQ(result.output, (std::vector<std::string>{"0", "0", "0"}));
+}
+
 // Draws worked out apart from the program: S := S × 134775813 + 1, high half of 100 × S,
 // plus one.
 TEST(CaseRunLimits, TheSeedMakesRandomNumbersRepeatable) {
@@ -738,7 +751,10 @@ TEST_F(Check, AnUnreadableSubmissionFailsEveryCase) {
     EXPECT_EQ(run.status, 5);
     EXPECT_NE(run.out.find("missing.ZUR  unreadable  unreadable  0/2     0/2"), std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("Cannot open file \""), std::string::npos) << run.out;
+    // Named as on the command line, as its row names it.
+    EXPECT_NE(run.out.find("  Cannot open file \"missing.ZUR\". No such file or directory.\n"),
+              std::string::npos)
+        << run.out;
 }
 
 TEST_F(Check, JsonReportReadsBack) {
@@ -1036,6 +1052,47 @@ TEST_F(Check, TapYamlBlocksAreValidYaml) {
         text += buffer;
     ::pclose(pipe);
     EXPECT_EQ(text, "['\\x98…|\"\\'', '\\x01: - [x]', '#']\n") << yaml; // 0x85 is «…»
+}
+
+// An expected or output line holding a colon and a blank made TAP::Parser's YAML reader
+// take it for a mapping and stop: prove counted 73 of 258 planned tests. Colons, "#",
+// quotes, leading dashes and blanks at both ends read back whole through prove and through
+// a YAML parser.
+TEST_F(Check, TapReadsBackWholeThroughProveAndYamlWhateverTheText) {
+    const std::vector<std::string> lines = {"ПЛОЩАДЬ: ", "x: y", "a : b", ":", "- a",  " b ",
+                                            "#c",        "'q'",  "\"q\": 1", "? k", "-", "  "};
+    // JSON's strings are TOML's basic strings.
+    writeBytes(folder.path() / "task.toml", "title = \" t: #1 \"\n[[case]]\nname = " +
+                                                nlohmann::json(" - c: \"#\" ").dump() +
+                                                "\noutput = " + nlohmann::json(lines).dump() + "\n");
+    std::vector<std::string> printed;
+    for (const std::string& line : lines)
+        printed.push_back("ПСТ " + line);
+    printed.push_back("ПСТ extra: line");
+    file("- odd: #1 .ZUR", printed);
+    file("short.ZUR", {"ПСТ ПЛОЩАДЬ: "});
+    const Outcome run = runZuroIn(folder.path(), {"--check", "task.toml", "--report", "tap",
+                                                  "./- odd: #1 .ZUR", "short.ZUR"});
+    writeBytes(folder.path() / "report.tap", run.out);
+    const std::string report = (folder.path() / "report.tap").string();
+    const std::string prove = commandOutput("prove --exec cat " + report);
+    EXPECT_NE(prove.find("Tests: 2 Failed: 2"), std::string::npos) << prove << run.out;
+    EXPECT_EQ(prove.find("Parse errors"), std::string::npos) << prove;
+
+    const std::string read = commandOutput(
+        "python3 -c 'import sys, json, yaml\n"
+        "blocks = sys.stdin.read().split(\"\\n  ---\\n\")[1:]\n"
+        "for block in blocks:\n"
+        "    d = yaml.safe_load(block.split(\"\\n  ...\\n\")[0])\n"
+        "    print(json.dumps([d[\"expected\"], d[\"output\"]]))' < " +
+        report);
+    const std::vector<std::string> shortOutput = {"ПЛОЩАДЬ: "};
+    std::vector<std::string> longOutput = lines;
+    longOutput.push_back("extra: line");
+    const std::size_t second = read.find('\n') + 1;
+    ASSERT_NE(second, 0u) << read << run.out;
+    EXPECT_EQ(nlohmann::json::parse(read.substr(0, second)), nlohmann::json({lines, longOutput}));
+    EXPECT_EQ(nlohmann::json::parse(read.substr(second)), nlohmann::json({lines, shortOutput}));
 }
 
 // The gradebook: RFC 4180 fields, a byte order mark for the spreadsheet program, a row per
