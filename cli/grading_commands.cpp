@@ -3,12 +3,14 @@
 #include "check.h"
 #include "error.h"
 #include "exit_status.h"
+#include "feedback_files.h"
 #include "lint.h"
 #include "program_file.h"
 #include "task_file.h"
 #include "utf8_hint.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <sched.h>
 #include <thread>
@@ -35,7 +37,8 @@ unsigned availableCores() {
 }
 
 int checkCommand(const std::string& taskFile, const std::vector<std::string>& submissions,
-                 ReportFormat format, unsigned jobs) {
+                 ReportFormat format, unsigned jobs,
+                 const std::optional<std::string>& feedbackFolder) {
     Task task;
     try {
         task = readTaskFile(taskFile);
@@ -48,20 +51,48 @@ int checkCommand(const std::string& taskFile, const std::vector<std::string>& su
         }
         return exitCode(ExitStatus::Usage);
     }
-    const std::vector<Submission> files = expandSubmissions(submissions);
-    ReportWriter report(std::cout, format, task, files);
+    // Before anything runs: a folder the feedback cannot go to is a usage error.
+    if (feedbackFolder)
+        if (const std::optional<std::string> problem = prepareFeedbackFolder(*feedbackFolder)) {
+            std::cerr << "zuro-run: --feedback " << *feedbackFolder << ": " << *problem << '\n';
+            return exitCode(ExitStatus::Usage);
+        }
+    SubmissionList list = listSubmissions(submissions);
+    // A task file kept in the class folder is not a program handed in by mistake.
+    std::erase_if(list.otherFiles, [&taskFile](const std::string& file) {
+        std::error_code error;
+        return std::filesystem::equivalent(file, taskFile, error);
+    });
+    std::vector<std::string> feedbackNames;
+    if (feedbackFolder) {
+        std::vector<std::string> files;
+        for (const Submission& submission : list.submissions)
+            files.push_back(submission.file);
+        feedbackNames = feedbackFileNames(files);
+    }
+    // Each result is reported, and its feedback written, as it comes: none is kept.
+    ReportWriter report(std::cout, format, task, list.submissions, list.otherFiles);
     bool allPassed = true;
+    bool feedbackWritten = true;
+    std::size_t next = 0;
     try {
-        checkSubmissions(task, files, jobs, [&](const SubmissionResult& result) {
+        checkSubmissions(task, list.submissions, jobs, [&](const SubmissionResult& result) {
             report.add(result);
             allPassed &= result.passed() == static_cast<int>(result.cases.size());
+            if (feedbackFolder)
+                if (const std::optional<std::string> problem =
+                        writeFeedbackFile(*feedbackFolder, feedbackNames[next], task, result)) {
+                    std::cerr << "zuro-run: cannot write " << *problem << '\n';
+                    feedbackWritten = false;
+                }
+            ++next;
         });
     } catch (const ThreadsRefused& error) {
         std::cerr << "zuro-run: " << error.what() << '\n';
         return exitCode(ExitStatus::Usage);
     }
     report.finish();
-    if (!reportWritten())
+    if (!reportWritten() || !feedbackWritten)
         return exitCode(ExitStatus::Usage);
     return exitCode(allPassed ? ExitStatus::Ok : ExitStatus::CasesFailed);
 }

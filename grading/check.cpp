@@ -7,7 +7,7 @@
 #include "machine.h"
 #include "program_file.h"
 #include "run_cycle.h"
-#include "utf8_hint.h"
+#include "russian_order.h"
 
 #include <algorithm>
 #include <atomic>
@@ -60,7 +60,7 @@ std::size_t bytesOf(const std::vector<std::string>& lines) {
 class CaseWindow : public HeadlessWindow {
 public:
     explicit CaseWindow(const TaskCase& taskCase)
-        : comparison_(taskCase.output, taskCase.comparison),
+        : comparison_(taskCase.output, taskCase.comparison, kBytesKeptBeyondExpected),
           keptLines_(taskCase.output.size() + kLinesKeptBeyondExpected),
           keptBytes_(bytesOf(taskCase.output) + kBytesKeptBeyondExpected) {}
 
@@ -172,24 +172,13 @@ bool isProgramName(std::string_view name) {
     return extension == ".zur";
 }
 
-// The lines as the comparison sees them; trailing empty lines count when more than blanks
-// follow them.
-std::vector<std::string> compared(const std::vector<std::string>& lines, Comparison comparison,
-                                  bool nonBlankLinesCut) {
-    if (comparison == Comparison::Exact)
-        return lines;
-    std::vector<std::string> trimmed;
-    trimmed.reserve(lines.size());
-    for (const std::string& line : lines)
-        trimmed.push_back(line.substr(0, line.find_last_not_of(" \t") + 1));
-    while (!nonBlankLinesCut && !trimmed.empty() && trimmed.back().empty())
-        trimmed.pop_back();
-    return trimmed;
-}
-
 } // namespace
 
 std::string readSubmission(const std::string& file) {
+    return normaliseLineBreaks(readSubmissionBytes(file));
+}
+
+std::string readSubmissionBytes(const std::string& file) {
     const auto cannotOpen = [&file](const std::string& reason) {
         return ZuroError("Cannot open file \"" + file + "\". " + reason);
     };
@@ -225,27 +214,7 @@ std::string readSubmission(const std::string& file) {
             throw ZuroError("Text exceeds memo capacity");
     }
     bytes.resize(used);
-    return normaliseLineBreaks(bytes);
-}
-
-std::string_view statusName(CaseStatus status) {
-    switch (status) {
-    case CaseStatus::Pass:
-        return "pass";
-    case CaseStatus::Wrong:
-        return "wrong";
-    case CaseStatus::Error:
-        return "error";
-    case CaseStatus::Steps:
-        return "steps";
-    case CaseStatus::Time:
-        return "time";
-    case CaseStatus::Input:
-        return "input";
-    case CaseStatus::Unreadable:
-        return "unreadable";
-    }
-    return "";
+    return bytes;
 }
 
 void Watchdog::Slot::arm(std::chrono::steady_clock::time_point deadline) {
@@ -290,98 +259,6 @@ void Watchdog::watch(const std::stop_token& stop) {
     }
 }
 
-uint64_t pointsOf(const Task& task, const SubmissionResult& submission) {
-    uint64_t points = 0;
-    for (std::size_t c = 0; c < submission.cases.size() && c < task.cases.size(); ++c)
-        if (submission.cases[c].status == CaseStatus::Pass)
-            points += task.cases[c].points;
-    return points;
-}
-
-uint64_t mostPoints(const Task& task) {
-    uint64_t points = 0;
-    for (const TaskCase& taskCase : task.cases)
-        points += taskCase.points;
-    return points;
-}
-
-int SubmissionResult::passed() const {
-    return static_cast<int>(std::count_if(cases.begin(), cases.end(), [](const CaseResult& c) {
-        return c.status == CaseStatus::Pass;
-    }));
-}
-
-OutputComparison::OutputComparison(const std::vector<std::string>& expected, Comparison comparison)
-    : comparison_(comparison) {
-    want_.reserve(expected.size());
-    for (const std::string& line : expected)
-        want_.emplace_back(compared(utf8ToCp1251(line)));
-    while (comparison == Comparison::Trim && !want_.empty() && want_.back().empty())
-        want_.pop_back();
-}
-
-std::string_view OutputComparison::compared(std::string_view line) const {
-    if (comparison_ == Comparison::Exact)
-        return line;
-    return line.substr(0, line.find_last_not_of(" \t") + 1);
-}
-
-void OutputComparison::add(std::string_view line) {
-    const std::string_view seen = compared(line);
-    const uint64_t at = lines_++;
-    if (comparison_ == Comparison::Exact || !seen.empty())
-        counted_ = lines_;
-    if (!mismatch_ && (at >= want_.size() || seen != want_[at])) {
-        mismatch_ = at;
-        mismatchGot_ = seen.substr(0, kBytesKeptBeyondExpected);
-        gotCharacters_ = seen.size();
-    }
-}
-
-void OutputComparison::clear() {
-    lines_ = 0;
-    counted_ = 0;
-    mismatch_.reset();
-    mismatchGot_.clear();
-    gotCharacters_ = 0;
-}
-
-// As firstDifference: the output the comparison sees is its first `counted_` lines, the
-// empty lines after them dropped under "trim"; the first line that differs among them is
-// the first mismatch, unless they end before it.
-std::optional<Difference> OutputComparison::difference() const {
-    if (mismatch_ && *mismatch_ < counted_) {
-        Difference difference{static_cast<std::size_t>(*mismatch_ + 1), std::nullopt,
-                              cp1251ToUtf8(mismatchGot_)};
-        if (*mismatch_ < want_.size())
-            difference.expected = cp1251ToUtf8(want_[*mismatch_]);
-        return difference;
-    }
-    if (counted_ == want_.size())
-        return std::nullopt;
-    return Difference{static_cast<std::size_t>(counted_ + 1),
-                      cp1251ToUtf8(want_[static_cast<std::size_t>(counted_)]), std::nullopt};
-}
-
-std::optional<Difference> firstDifference(const std::vector<std::string>& expected,
-                                          const std::vector<std::string>& output,
-                                          Comparison comparison, bool nonBlankLinesCut) {
-    const std::vector<std::string> want = compared(expected, comparison, false);
-    const std::vector<std::string> got = compared(output, comparison, nonBlankLinesCut);
-    const std::size_t common = std::min(want.size(), got.size());
-    std::size_t i = 0;
-    while (i < common && want[i] == got[i])
-        ++i;
-    if (i == want.size() && i == got.size())
-        return std::nullopt;
-    Difference difference{i + 1, std::nullopt, std::nullopt};
-    if (i < want.size())
-        difference.expected = want[i];
-    if (i < got.size())
-        difference.got = got[i];
-    return difference;
-}
-
 CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
                    const TaskCase& taskCase) {
     Watchdog watchdog(1);
@@ -391,7 +268,7 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
 CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
                    const TaskCase& taskCase, Watchdog::Slot& slot) {
     CaseWindow window(taskCase);
-    RunCycle cycle(machine, window, [seed = taskCase.seed] { return seed; });
+    RunCycle cycle(machine, window, [seed = mixedSeed(taskCase.seed)] { return seed; });
     CaseResult result;
     std::optional<std::string> failure;
     int32_t failureLine = 0;
@@ -428,6 +305,7 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.steps = cycle.steps();
     window.fillOutput(result);
+    result.answersAsked = answered;
     const bool matches = !result.difference;
     if (failure) {
         result.status = CaseStatus::Error;
@@ -454,8 +332,9 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
         break;
     default:
         result.status = CaseStatus::Input;
-        result.message = "no answer left for the input request \"" + cp1251ToUtf8(window.prompt()) +
-                         "\" (" + std::to_string(taskCase.input.size()) + " given)";
+        result.prompt = cp1251ToUtf8(window.prompt());
+        result.message = "no answer left for the input request \"" + result.prompt + "\" (" +
+                         std::to_string(taskCase.input.size()) + " given)";
         break;
     }
     return result;
@@ -468,7 +347,7 @@ SubmissionResult unreadableSubmission(const Task& task, const std::string& file,
     CaseResult unreadable;
     unreadable.status = CaseStatus::Unreadable;
     unreadable.message = errorBoxText(reason);
-    return {file, std::vector<CaseResult>(task.cases.size(), unreadable), std::nullopt};
+    return {file, std::vector<CaseResult>(task.cases.size(), unreadable), {}};
 }
 
 } // namespace
@@ -477,13 +356,12 @@ SubmissionResult checkSubmission(Machine& machine, const Task& task, const Submi
                                  Watchdog::Slot& slot) {
     if (submission.unreadable)
         return unreadableSubmission(task, submission.file, *submission.unreadable);
-    SubmissionResult result{submission.file, {}, std::nullopt};
+    SubmissionResult result{submission.file, {}, {}};
     std::vector<std::string> program;
     try {
-        const std::string text = readSubmission(submission.file);
-        if (looksLikeUtf8(text))
-            result.note = std::string(kUtf8Note);
-        program = programLines(text);
+        const std::string bytes = readSubmissionBytes(submission.file);
+        program = programLines(normaliseLineBreaks(bytes));
+        result.notes = notesOnFile(bytes, program.size());
     } catch (const ZuroError& error) {
         return unreadableSubmission(task, submission.file, error.message());
     }
@@ -618,33 +496,45 @@ checkSubmissions(const Task& task, const std::vector<Submission>& submissions, u
     return results;
 }
 
-std::vector<Submission> expandSubmissions(const std::vector<std::string>& arguments) {
-    std::vector<Submission> submissions;
+SubmissionList listSubmissions(const std::vector<std::string>& arguments) {
+    SubmissionList list;
     for (const std::string& argument : arguments) {
         std::error_code error;
         if (!fs::is_directory(argument, error)) {
-            submissions.push_back({argument, std::nullopt});
+            list.submissions.push_back({argument, std::nullopt});
             continue;
         }
         std::vector<std::string> names;
+        std::vector<std::string> others;
         fs::directory_iterator entry(argument, error);
-        for (; !error && entry != fs::directory_iterator(); entry.increment(error))
-            if (isProgramName(entry->path().filename().string()))
-                names.push_back(entry->path().filename().string());
-        if (error) {
-            submissions.push_back({argument, "cannot read the folder: " + error.message()});
-            continue;
+        for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
+            const std::string name = entry->path().filename().string();
+            if (isProgramName(name))
+                names.push_back(name);
+            else
+                others.push_back(entry->is_directory() ? name + "/" : name);
         }
-        if (names.empty()) {
-            submissions.push_back({argument, "the folder holds no .ZUR file"});
+        if (error) {
+            list.submissions.push_back({argument, "cannot read the folder: " + error.message()});
             continue;
         }
         // Sorted by name alone: the folder part is the same for all.
-        std::sort(names.begin(), names.end());
+        std::sort(names.begin(), names.end(), russianLess);
+        std::sort(others.begin(), others.end(), russianLess);
+        for (const std::string& name : others)
+            list.otherFiles.push_back((fs::path(argument) / name).string());
+        if (names.empty()) {
+            list.submissions.push_back({argument, "the folder holds no .ZUR file"});
+            continue;
+        }
         for (const std::string& name : names)
-            submissions.push_back({(fs::path(argument) / name).string(), std::nullopt});
+            list.submissions.push_back({(fs::path(argument) / name).string(), std::nullopt});
     }
-    return submissions;
+    return list;
+}
+
+std::vector<Submission> expandSubmissions(const std::vector<std::string>& arguments) {
+    return listSubmissions(arguments).submissions;
 }
 
 } // namespace zuro

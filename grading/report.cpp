@@ -1,5 +1,8 @@
 #include "report.h"
 
+#include "code_points.h"
+#include "notes.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -13,49 +16,26 @@ namespace zuro {
 namespace {
 
 // The code points of a UTF-8 text, each with the bytes it came from; a byte that starts no
-// valid sequence (a file name need not be UTF-8) stands for U+FFFD.
-template <typename Visit> void eachCodePoint(std::string_view text, Visit visit) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80       ? 1
-                             : lead >> 5 == 6  ? 2
-                             : lead >> 4 == 14 ? 3
-                             : lead >> 3 == 30 ? 4
-                                               : 0;
-        char32_t code = length == 1   ? lead
-                        : length == 2 ? lead & 0x1F
-                        : length == 3 ? lead & 0x0F
-                                      : lead & 0x07;
-        bool valid = length > 0 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = next >> 6 == 2;
-            code = code << 6 | (next & 0x3F);
-        }
-        static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        valid = valid && code >= kSmallest[length] && code <= 0x10FFFF &&
-                !(code >= 0xD800 && code <= 0xDFFF);
-        if (valid) {
-            visit(code, text.substr(i, length));
-            i += length;
-        } else {
+// valid sequence stands for U+FFFD.
+template <typename Visit> void eachValidCodePoint(std::string_view text, Visit visit) {
+    eachCodePoint(text, [&visit](char32_t code, std::string_view bytes) {
+        if (isInvalidByte(code))
             visit(U'\uFFFD', std::string_view("\uFFFD"));
-            ++i;
-        }
-    }
+        else
+            visit(code, bytes);
+    });
 }
 
 // The text as valid UTF-8, a byte that starts no valid sequence as U+FFFD.
 std::string validUtf8(std::string_view text) {
     std::string result;
-    eachCodePoint(text, [&result](char32_t, std::string_view bytes) { result += bytes; });
+    eachValidCodePoint(text, [&result](char32_t, std::string_view bytes) { result += bytes; });
     return result;
 }
 
 std::size_t displayWidth(std::string_view text) {
     std::size_t width = 0;
-    eachCodePoint(text, [&width](char32_t, std::string_view) { ++width; });
+    eachValidCodePoint(text, [&width](char32_t, std::string_view) { ++width; });
     return width;
 }
 
@@ -82,7 +62,7 @@ std::string hex(char32_t code, int digits) {
 // pupil's output can hold to clear the teacher's screen or retitle the window.
 std::string visible(std::string_view text) {
     std::string result;
-    eachCodePoint(text, [&result](char32_t code, std::string_view bytes) {
+    eachValidCodePoint(text, [&result](char32_t code, std::string_view bytes) {
         if (!isControl(code))
             result += bytes;
         else if (code < 0x100)
@@ -99,6 +79,38 @@ std::string quoted(const std::optional<std::string>& line) {
 
 std::string pointsText(const Task& task, const SubmissionResult& submission) {
     return std::to_string(pointsOf(task, submission)) + "/" + std::to_string(mostPoints(task));
+}
+
+// What the teacher should know beside the statuses: the notes on the file, and the answers
+// each case gives that its run never asked for.
+std::vector<std::string> notesOf(const Task& task, const SubmissionResult& submission) {
+    std::vector<std::string> notes;
+    for (const FileNote& note : submission.notes)
+        notes.push_back(noteInEnglish(note));
+    for (std::size_t c = 0; c < task.cases.size() && c < submission.cases.size(); ++c) {
+        const CaseResult& result = submission.cases[c];
+        if (result.status != CaseStatus::Unreadable &&
+            result.answersAsked < task.cases[c].input.size())
+            notes.push_back(
+                "case " + std::to_string(c + 1) + " \"" + task.cases[c].name +
+                "\": " + unusedAnswersInEnglish(result.answersAsked, task.cases[c].input.size()));
+    }
+    return notes;
+}
+
+std::string joined(const std::vector<std::string>& texts, std::string_view separator) {
+    std::string text;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        text += (i ? std::string(separator) : std::string()) + texts[i];
+    return text;
+}
+
+// "2 entries of the folders are not .ZUR files and were not checked: a.txt, b.png".
+std::string otherFilesText(const std::vector<std::string>& otherFiles) {
+    return std::to_string(otherFiles.size()) +
+           (otherFiles.size() == 1 ? " entry of the folders is not a .ZUR file and was"
+                                   : " entries of the folders are not .ZUR files and were") +
+           " not checked: " + joined(otherFiles, ", ");
 }
 
 // What a failing case comes to: the first differing output line, or the message with its
@@ -127,11 +139,16 @@ struct Tally {
     std::size_t submissions = 0;
     std::size_t submissionsPassed = 0;
     std::size_t casesPassed = 0;
+    std::vector<std::size_t> passesPerCase; // how many submissions passed each case
+
+    explicit Tally(const Task& task) : passesPerCase(task.cases.size(), 0) {}
 
     void add(const SubmissionResult& submission) {
         ++submissions;
         casesPassed += static_cast<std::size_t>(submission.passed());
         submissionsPassed += submission.passed() == static_cast<int>(submission.cases.size());
+        for (std::size_t c = 0; c < passesPerCase.size() && c < submission.cases.size(); ++c)
+            passesPerCase[c] += submission.cases[c].status == CaseStatus::Pass;
     }
 
     std::string summary(const Task& task) const {
@@ -146,7 +163,8 @@ struct Tally {
 // One format's report: its beginning, a part for each submission and its end.
 class FormatWriter {
 public:
-    FormatWriter(std::ostream& out, const Task& task) : out_(out), task_(task) {}
+    FormatWriter(std::ostream& out, const Task& task, const std::vector<std::string>& otherFiles)
+        : out_(out), task_(task), otherFiles_(otherFiles), tally_(task) {}
     virtual ~FormatWriter() = default;
 
     virtual void begin(const std::vector<Submission>& submissions) = 0;
@@ -156,6 +174,7 @@ public:
 protected:
     std::ostream& out_;
     const Task& task_;
+    const std::vector<std::string> otherFiles_;
     Tally tally_;
 };
 
@@ -229,8 +248,8 @@ public:
              << "  " << pointsText(task_, submission) << "\n";
 
         std::string text;
-        if (submission.note)
-            text += visible(submission.file) + ": note: " + *submission.note + "\n";
+        for (const std::string& note : notesOf(task_, submission))
+            text += visible(submission.file) + ": note: " + visible(note) + "\n";
         for (std::size_t c = 0; c < task_.cases.size(); ++c) {
             const CaseResult& result = submission.cases[c];
             if (result.status == CaseStatus::Pass)
@@ -246,13 +265,26 @@ public:
     void finish() override {
         out_ << "\nCases:";
         for (std::size_t c = 0; c < task_.cases.size(); ++c)
-            out_ << (c ? ";" : "") << " " << c + 1 << " " << visible(task_.cases[c].name);
+            out_ << (c ? ";" : "") << " " << c + 1 << " " << visible(task_.cases[c].name)
+                 << (task_.cases[c].hidden ? " (hidden)" : "");
         out_ << "\n";
         if (explained_) {
             out_ << "\n";
             explanations_.copyTo(out_);
         }
         out_ << "\n" << tally_.summary(task_) << "\n";
+        if (!otherFiles_.empty())
+            out_ << visible(otherFilesText(otherFiles_)) << "\n";
+
+        out_ << "\nPassed per case:\n";
+        std::size_t nameWidth = 0;
+        for (const TaskCase& taskCase : task_.cases)
+            nameWidth = std::max(nameWidth, displayWidth(visible(taskCase.name)));
+        const std::size_t numberWidth = std::to_string(task_.cases.size()).size();
+        for (std::size_t c = 0; c < task_.cases.size(); ++c)
+            out_ << "  " << padded(std::to_string(c + 1), numberWidth) << "  "
+                 << padded(visible(task_.cases[c].name), nameWidth) << "  "
+                 << tally_.passesPerCase[c] << " of " << tally_.submissions << "\n";
     }
 
 private:
@@ -287,6 +319,7 @@ public:
             const CaseResult& result = submission.cases[c];
             ordered_json one;
             one["name"] = task_.cases[c].name;
+            one["hidden"] = task_.cases[c].hidden;
             one["status"] = statusName(result.status);
             one["steps"] = result.steps;
             one["seconds"] = roundedSeconds(result.seconds);
@@ -295,6 +328,7 @@ public:
             one["output_lines"] = result.outputLines;
             one["message"] = result.message ? ordered_json(*result.message) : ordered_json();
             one["line"] = result.line ? ordered_json(*result.line) : ordered_json();
+            one["answers_asked"] = result.answersAsked;
             cases.push_back(std::move(one));
         }
         ordered_json one;
@@ -303,7 +337,9 @@ public:
         one["total"] = submission.cases.size();
         one["points"] = pointsOf(task_, submission);
         one["max_points"] = mostPoints(task_);
-        one["note"] = submission.note ? ordered_json(*submission.note) : ordered_json();
+        const std::vector<std::string> notes = notesOf(task_, submission);
+        one["note"] = notes.empty() ? ordered_json() : ordered_json(joined(notes, "; "));
+        one["notes"] = notes;
         one["cases"] = std::move(cases);
         std::string text = dumped(one, 2);
         // Strings hold their line breaks escaped: every break is the layout's.
@@ -315,8 +351,19 @@ public:
     }
 
     void finish() override {
+        ordered_json perCase = ordered_json::array();
+        for (std::size_t c = 0; c < task_.cases.size(); ++c)
+            perCase.push_back({{"name", task_.cases[c].name},
+                               {"hidden", task_.cases[c].hidden},
+                               {"passed", tally_.passesPerCase[c]},
+                               {"total", tally_.submissions}});
+        std::string cases = dumped(perCase, 2);
+        for (std::size_t at = cases.find('\n'); at != std::string::npos;
+             at = cases.find('\n', at + 3))
+            cases.insert(at + 1, "  ");
         out_ << (tally_.submissions ? "\n  ]" : "]")
-             << ",\n  \"passed\": " << tally_.submissionsPassed << "\n}\n";
+             << ",\n  \"passed\": " << tally_.submissionsPassed << ",\n  \"cases\": " << cases
+             << ",\n  \"other_files\": " << dumped(ordered_json(otherFiles_)) << "\n}\n";
     }
 
 private:
@@ -335,7 +382,7 @@ private:
 // so does a carriage return anywhere, which a reader would drop.
 std::string xml(std::string_view text, bool attribute = false) {
     std::string result;
-    eachCodePoint(text, [&result, attribute](char32_t code, std::string_view bytes) {
+    eachValidCodePoint(text, [&result, attribute](char32_t code, std::string_view bytes) {
         switch (code) {
         case U'&':
             result += "&amp;";
@@ -419,15 +466,17 @@ public:
              << "    <properties>\n      <property name=\"points\" value=\""
              << pointsOf(task_, submission) << "\"/>\n      <property name=\"max_points\" value=\""
              << mostPoints(task_) << "\"/>\n";
-        if (submission.note)
-            out_ << "      <property name=\"note\" value=\"" << attribute(*submission.note)
-                 << "\"/>\n";
+        for (const std::string& note : notesOf(task_, submission))
+            out_ << "      <property name=\"note\" value=\"" << attribute(note) << "\"/>\n";
         out_ << "    </properties>\n";
         for (std::size_t c = 0; c < task_.cases.size(); ++c) {
             const CaseResult& result = submission.cases[c];
             out_ << "    <testcase classname=\"" << attribute(submission.file) << "\" name=\""
                  << attribute(task_.cases[c].name) << "\" time=\""
                  << secondsAttribute(result.seconds) << "\">\n";
+            if (task_.cases[c].hidden)
+                out_ << "      <properties>\n        <property name=\"hidden\" value=\"true\"/>\n"
+                     << "      </properties>\n";
             if (result.status != CaseStatus::Pass) {
                 const char* element = result.status == CaseStatus::Unreadable ? "error" : "failure";
                 out_ << "      <" << element << " type=\"" << statusName(result.status)
@@ -443,7 +492,17 @@ public:
         tally_.add(submission);
     }
 
-    void finish() override { out_ << "</testsuites>\n"; }
+    void finish() override {
+        if (!otherFiles_.empty()) {
+            // A comment cannot hold "--".
+            std::string comment = xml(otherFilesText(otherFiles_));
+            for (std::size_t at = comment.find("--"); at != std::string::npos;
+                 at = comment.find("--", at))
+                comment.replace(at, 2, "-\u2010");
+            out_ << "  <!-- " << comment << " -->\n";
+        }
+        out_ << "</testsuites>\n";
+    }
 };
 
 // --- tap ---------------------------------------------------------------------------------
@@ -466,7 +525,7 @@ std::string tapDescription(std::string_view text) {
 std::string yamlString(std::string_view text) {
     std::string result = "\"";
     bool afterColon = false;
-    eachCodePoint(text, [&result, &afterColon](char32_t code, std::string_view bytes) {
+    eachValidCodePoint(text, [&result, &afterColon](char32_t code, std::string_view bytes) {
         if (code == U'"' || code == U'\\')
             result += "\\" + std::string(bytes);
         else if (code == U' ' && afterColon)
@@ -499,8 +558,8 @@ public:
     void add(const SubmissionResult& submission) override {
         out_ << "# " << tapDescription(submission.file) << ": " << pointsText(task_, submission)
              << " points\n";
-        if (submission.note)
-            out_ << "# " << tapDescription(submission.file) << ": note: " << *submission.note
+        for (const std::string& note : notesOf(task_, submission))
+            out_ << "# " << tapDescription(submission.file) << ": note: " << tapDescription(note)
                  << "\n";
         for (std::size_t c = 0; c < task_.cases.size(); ++c) {
             const CaseResult& result = submission.cases[c];
@@ -510,6 +569,7 @@ public:
             if (passed)
                 continue;
             out_ << "  ---\n  status: " << statusName(result.status)
+                 << (task_.cases[c].hidden ? "\n  hidden: true" : "")
                  << "\n  message: " << yamlString(explanation(result)) << "\n";
             if (result.line)
                 out_ << "  line: " << *result.line << "\n";
@@ -521,7 +581,11 @@ public:
         tally_.add(submission);
     }
 
-    void finish() override { out_ << "# " << tally_.summary(task_) << "\n"; }
+    void finish() override {
+        out_ << "# " << tally_.summary(task_) << "\n";
+        if (!otherFiles_.empty())
+            out_ << "# " << tapDescription(otherFilesText(otherFiles_)) << "\n";
+    }
 
 private:
     std::size_t number_ = 0;
@@ -557,6 +621,7 @@ public:
         std::vector<std::string> header = {"file", "passed", "cases", "points", "max_points"};
         for (const TaskCase& taskCase : task_.cases)
             header.push_back(validUtf8(taskCase.name));
+        header.emplace_back("notes");
         row(header);
     }
 
@@ -567,11 +632,23 @@ public:
             std::to_string(mostPoints(task_))};
         for (const CaseResult& result : submission.cases)
             fields.emplace_back(statusName(result.status));
+        fields.push_back(validUtf8(joined(notesOf(task_, submission), "; ")));
         row(fields);
         tally_.add(submission);
     }
 
-    void finish() override {}
+    // Below the gradebook, a table of its own: how the class did on each case, and what in
+    // the folders was not checked.
+    void finish() override {
+        row({});
+        row({"case", "name", "passed", "submissions", "hidden"});
+        for (std::size_t c = 0; c < task_.cases.size(); ++c)
+            row({std::to_string(c + 1), validUtf8(task_.cases[c].name),
+                 std::to_string(tally_.passesPerCase[c]), std::to_string(tally_.submissions),
+                 task_.cases[c].hidden ? "yes" : "no"});
+        for (const std::string& file : otherFiles_)
+            row({"not checked", validUtf8(file)});
+    }
 
 private:
     void row(const std::vector<std::string>& fields) {
@@ -581,21 +658,21 @@ private:
     }
 };
 
-std::unique_ptr<FormatWriter> formatWriter(std::ostream& out, ReportFormat format,
-                                           const Task& task) {
+std::unique_ptr<FormatWriter> formatWriter(std::ostream& out, ReportFormat format, const Task& task,
+                                           const std::vector<std::string>& otherFiles) {
     switch (format) {
     case ReportFormat::Text:
-        return std::make_unique<TextWriter>(out, task);
+        return std::make_unique<TextWriter>(out, task, otherFiles);
     case ReportFormat::Json:
-        return std::make_unique<JsonWriter>(out, task);
+        return std::make_unique<JsonWriter>(out, task, otherFiles);
     case ReportFormat::JUnit:
-        return std::make_unique<JUnitWriter>(out, task);
+        return std::make_unique<JUnitWriter>(out, task, otherFiles);
     case ReportFormat::Tap:
-        return std::make_unique<TapWriter>(out, task);
+        return std::make_unique<TapWriter>(out, task, otherFiles);
     case ReportFormat::Csv:
         break;
     }
-    return std::make_unique<CsvWriter>(out, task);
+    return std::make_unique<CsvWriter>(out, task, otherFiles);
 }
 
 } // namespace
@@ -615,8 +692,9 @@ std::optional<ReportFormat> reportFormatNamed(std::string_view name) {
 }
 
 ReportWriter::ReportWriter(std::ostream& out, ReportFormat format, const Task& task,
-                           const std::vector<Submission>& submissions)
-    : writer_(formatWriter(out, format, task)), submissions_(submissions) {}
+                           const std::vector<Submission>& submissions,
+                           const std::vector<std::string>& otherFiles)
+    : writer_(formatWriter(out, format, task, otherFiles)), submissions_(submissions) {}
 
 ReportWriter::~ReportWriter() = default;
 
@@ -637,12 +715,13 @@ void ReportWriter::finish() {
 }
 
 void writeReport(std::ostream& out, ReportFormat format, const Task& task,
-                 const std::vector<SubmissionResult>& submissions) {
+                 const std::vector<SubmissionResult>& submissions,
+                 const std::vector<std::string>& otherFiles) {
     std::vector<Submission> files;
     files.reserve(submissions.size());
     for (const SubmissionResult& submission : submissions)
         files.push_back({submission.file, std::nullopt});
-    ReportWriter writer(out, format, task, files);
+    ReportWriter writer(out, format, task, files, otherFiles);
     for (const SubmissionResult& submission : submissions)
         writer.add(submission);
     writer.finish();

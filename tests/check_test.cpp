@@ -7,6 +7,7 @@
 #include "machine.h"
 #include "report.h"
 #include "run_zuro.h"
+#include "saved_program.h"
 #include "task_file.h"
 #include "temporary_folder.h"
 
@@ -30,6 +31,7 @@ using zuro::testing::Outcome;
 using zuro::testing::readBytes;
 using zuro::testing::runZuro;
 using zuro::testing::runZuroIn;
+using zuro::testing::saveProgram;
 using zuro::testing::TemporaryFolder;
 using zuro::testing::writeBytes;
 
@@ -50,14 +52,6 @@ std::vector<std::string> program(const std::vector<std::string>& utf8Lines) {
     for (const std::string& line : utf8Lines)
         lines.push_back(zuro::utf8ToCp1251(line));
     return lines;
-}
-
-// A program file as the editor saves it.
-void saveProgram(const fs::path& file, const std::vector<std::string>& utf8Lines) {
-    std::string bytes;
-    for (std::size_t i = 0; i < utf8Lines.size(); ++i)
-        bytes += (i ? "\r\n" : "") + zuro::utf8ToCp1251(utf8Lines[i]);
-    writeBytes(file, bytes);
 }
 
 // --- the task file -----------------------------------------------------------------------
@@ -579,21 +573,21 @@ TEST(CaseRunLimits, CellsWrittenThroughACellAreClearedToo) {
     // Cell 1 := 20000, cell 20000 := 9, cell 300 := 5.
     zuro::runCase(*machine, program({"ЗАГ 20000", "ПЕР 1", "ЗАГ 9", "ПЕР №1", "ЗАГ 5", "ПЕР 300"}),
                   taskCase({}, {}));
-    const zuro::CaseResult result = zuro::runCase(
-        *machine, program({"ЗАГ №1", "ВЫВ", "ЗАГ №20000", "ВЫВ", "ЗАГ №300", "ВЫВ"}),
-        taskCase({}, {"0", "0", "0"}));
+    const zuro::CaseResult result =
+        zuro::runCase(*machine, program({"ЗАГ №1", "ВЫВ", "ЗАГ №20000", "ВЫВ", "ЗАГ №300", "ВЫВ"}),
+                      taskCase({}, {"0", "0", "0"}));
     EXPECT_EQ(result.output, (std::vector<std::string>{"0", "0", "0"}));
 }
 
-// Draws worked out apart from the program: S := S × 134775813 + 1, high half of 100 × S,
-// plus one.
+// Draws worked out apart from the program: S starts as the splitmix64 finaliser of the seed
+// (its high half), then S := S × 134775813 + 1, high half of 100 × S, plus one.
 TEST(CaseRunLimits, TheSeedMakesRandomNumbersRepeatable) {
     auto machine = std::make_unique<zuro::Machine>();
     const auto lines = program({"ЗАГ 100", "РАЗ", "ВЫВ", "ЗАГ 100", "РАЗ", "ВЫВ"});
     zuro::TaskCase c = taskCase({}, {});
-    EXPECT_EQ(zuro::runCase(*machine, lines, c).output, (std::vector<std::string>{"4", "87"}));
+    EXPECT_EQ(zuro::runCase(*machine, lines, c).output, (std::vector<std::string>{"90", "35"}));
     c.seed = 12345;
-    EXPECT_EQ(zuro::runCase(*machine, lines, c).output, (std::vector<std::string>{"39", "29"}));
+    EXPECT_EQ(zuro::runCase(*machine, lines, c).output, (std::vector<std::string>{"52", "40"}));
 }
 
 // --- comparison --------------------------------------------------------------------------
@@ -623,7 +617,7 @@ TEST_P(Comparison, ExactAndTrim) {
 TEST_P(Comparison, LineByLineFindsTheSameDifference) {
     const CompareCase& c = GetParam();
     for (const auto rule : {zuro::Comparison::Exact, zuro::Comparison::Trim}) {
-        zuro::OutputComparison comparison(c.expected, rule);
+        zuro::OutputComparison comparison(c.expected, rule, zuro::kBytesKeptBeyondExpected);
         comparison.add("left before a clear");
         comparison.clear();
         for (const std::string& line : c.output)
@@ -732,6 +726,10 @@ bad.ZUR, case 2 "минус пять": error
   line 4: Division by zero.
 
 1 of 2 submissions passed every case; 2 of 4 cases passed
+
+Passed per case:
+  1  двадцать один  1 of 2
+  2  минус пять     1 of 2
 )");
 }
 
@@ -923,9 +921,11 @@ TEST_F(Check, AFolderStandsForItsProgramsInNameOrder) {
     for (const auto& submission : report["submissions"])
         files.push_back(submission["file"]);
     EXPECT_EQ(files,
-              (std::vector<std::string>{"class/C.Zur", "class/a.ZUR", "class/b.zur",
+              (std::vector<std::string>{"class/a.ZUR", "class/b.zur", "class/C.Zur",
                                         "class/link.ZUR", "class/nested.ZUR", "class/a.ZUR"}));
     EXPECT_EQ(report["total"], 6);
+    EXPECT_EQ(report["other_files"],
+              (std::vector<std::string>{"class/d.ZUR.bak", "class/notes.txt"}));
     const nlohmann::json& link = report["submissions"][3]["cases"][0];
     EXPECT_EQ(link["status"], "unreadable");
     EXPECT_NE(link["message"].get<std::string>().find("No such file"), std::string::npos) << link;
@@ -1059,12 +1059,12 @@ TEST_F(Check, TapYamlBlocksAreValidYaml) {
 // quotes, leading dashes and blanks at both ends read back whole through prove and through
 // a YAML parser.
 TEST_F(Check, TapReadsBackWholeThroughProveAndYamlWhateverTheText) {
-    const std::vector<std::string> lines = {"ПЛОЩАДЬ: ", "x: y", "a : b", ":", "- a",  " b ",
-                                            "#c",        "'q'",  "\"q\": 1", "? k", "-", "  "};
+    const std::vector<std::string> lines = {"ПЛОЩАДЬ: ", "x: y", "a : b",    ":",   "- a", " b ",
+                                            "#c",        "'q'",  "\"q\": 1", "? k", "-",   "  "};
     // JSON's strings are TOML's basic strings.
-    writeBytes(folder.path() / "task.toml", "title = \" t: #1 \"\n[[case]]\nname = " +
-                                                nlohmann::json(" - c: \"#\" ").dump() +
-                                                "\noutput = " + nlohmann::json(lines).dump() + "\n");
+    writeBytes(folder.path() / "task.toml",
+               "title = \" t: #1 \"\n[[case]]\nname = " + nlohmann::json(" - c: \"#\" ").dump() +
+                   "\noutput = " + nlohmann::json(lines).dump() + "\n");
     std::vector<std::string> printed;
     for (const std::string& line : lines)
         printed.push_back("ПСТ " + line);
@@ -1079,13 +1079,13 @@ TEST_F(Check, TapReadsBackWholeThroughProveAndYamlWhateverTheText) {
     EXPECT_NE(prove.find("Tests: 2 Failed: 2"), std::string::npos) << prove << run.out;
     EXPECT_EQ(prove.find("Parse errors"), std::string::npos) << prove;
 
-    const std::string read = commandOutput(
-        "python3 -c 'import sys, json, yaml\n"
-        "blocks = sys.stdin.read().split(\"\\n  ---\\n\")[1:]\n"
-        "for block in blocks:\n"
-        "    d = yaml.safe_load(block.split(\"\\n  ...\\n\")[0])\n"
-        "    print(json.dumps([d[\"expected\"], d[\"output\"]]))' < " +
-        report);
+    const std::string read =
+        commandOutput("python3 -c 'import sys, json, yaml\n"
+                      "blocks = sys.stdin.read().split(\"\\n  ---\\n\")[1:]\n"
+                      "for block in blocks:\n"
+                      "    d = yaml.safe_load(block.split(\"\\n  ...\\n\")[0])\n"
+                      "    print(json.dumps([d[\"expected\"], d[\"output\"]]))' < " +
+                      report);
     const std::vector<std::string> shortOutput = {"ПЛОЩАДЬ: "};
     std::vector<std::string> longOutput = lines;
     longOutput.push_back("extra: line");
@@ -1096,7 +1096,8 @@ TEST_F(Check, TapReadsBackWholeThroughProveAndYamlWhateverTheText) {
 }
 
 // The gradebook: RFC 4180 fields, a byte order mark for the spreadsheet program, a row per
-// submission with its points and each case's status under the case's name.
+// submission with its points, each case's status under the case's name and the notes last;
+// below it, a row per case with the submissions that passed it.
 TEST_F(Check, CsvGradebookHasARowPerSubmission) {
     writeBytes(folder.path() / "task.toml",
                "[[case]]\nname = \"a, \\\"b\\\"\"\ninput = [\"1\"]\noutput = [\"2\"]\npoints = 3\n"
@@ -1107,10 +1108,14 @@ TEST_F(Check, CsvGradebookHasARowPerSubmission) {
                                                   "good.ZUR", "Иванов, 7А.ZUR", "none.ZUR"});
     EXPECT_EQ(run.status, 5);
     EXPECT_EQ(run.out, "\xEF\xBB\xBF"
-                       "file,passed,cases,points,max_points,\"a, \"\"b\"\"\",'=SUM(1)\r\n"
-                       "good.ZUR,2,2,4,4,pass,pass\r\n"
-                       "\"Иванов, 7А.ZUR\",1,2,1,4,wrong,pass\r\n"
-                       "none.ZUR,0,2,0,4,unreadable,unreadable\r\n");
+                       "file,passed,cases,points,max_points,\"a, \"\"b\"\"\",'=SUM(1),notes\r\n"
+                       "good.ZUR,2,2,4,4,pass,pass,\r\n"
+                       "\"Иванов, 7А.ZUR\",1,2,1,4,wrong,pass,\r\n"
+                       "none.ZUR,0,2,0,4,unreadable,unreadable,\r\n"
+                       "\r\n"
+                       "case,name,passed,submissions,hidden\r\n"
+                       "1,\"a, \"\"b\"\"\",1,3,no\r\n"
+                       "2,'=SUM(1),2,3,no\r\n");
 }
 
 // Submissions that take very different times finish out of order on several workers; the
@@ -1162,11 +1167,11 @@ TEST_P(StreamedReport, WritesEachSubmissionAsItComes) {
     zuro::Task task;
     task.title = "t";
     task.cases = {taskCase({}, {"1"})};
-    zuro::SubmissionResult passing{"passing.ZUR", {zuro::CaseResult{}}, std::nullopt};
+    zuro::SubmissionResult passing{"passing.ZUR", {zuro::CaseResult{}}, {}};
     zuro::CaseResult wrong;
     wrong.status = CaseStatus::Wrong;
     wrong.difference = zuro::Difference{1, "1", "2"};
-    zuro::SubmissionResult failing{"failing.ZUR", {wrong}, std::nullopt};
+    zuro::SubmissionResult failing{"failing.ZUR", {wrong}, {}};
     const std::vector<zuro::Submission> files = {{"passing.ZUR", std::nullopt},
                                                  {"failing.ZUR", std::nullopt}};
     std::ostringstream out;
@@ -1321,7 +1326,13 @@ INSTANTIATE_TEST_SUITE_P(
                                    "--jobs takes a number from 1"},
                       BadArguments{"ReportWithoutCheck",
                                    {"--report", "json", "p.ZUR"},
-                                   "--report and --jobs are options of --check"},
+                                   "--report, --jobs and --feedback are options of --check"},
+                      BadArguments{"FeedbackWithoutCheck",
+                                   {"--feedback", "out", "p.ZUR"},
+                                   "--report, --jobs and --feedback are options of --check"},
+                      BadArguments{"FeedbackIntoAFile",
+                                   {"--check", "task.toml", "--feedback", "task.toml", "p.ZUR"},
+                                   "zuro-run: --feedback task.toml:"},
                       BadArguments{"RunOptionWithCheck",
                                    {"--check", "task.toml", "--final", "p.ZUR"},
                                    "options of a run, not of --check"},
