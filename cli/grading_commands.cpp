@@ -87,7 +87,7 @@ int checkCommand(const std::string& taskFile, const std::vector<std::string>& su
                 }
             ++next;
         });
-    } catch (const ThreadsRefused& error) {
+    } catch (const CheckCannotStart& error) {
         std::cerr << "zuro-run: " << error.what() << '\n';
         return exitCode(ExitStatus::Usage);
     }

@@ -212,6 +212,9 @@ std::string readSubmissionBytes(const std::string& file) {
         used += static_cast<std::size_t>(got);
         if (used > kEditorCapacity)
             throw ZuroError("Text exceeds memo capacity");
+        // A regular file that gives fewer bytes than asked for has ended: no read to find so.
+        if (used < bytes.size())
+            break;
     }
     bytes.resize(used);
     return bytes;
@@ -375,51 +378,68 @@ namespace {
 // Hands the results on in the order of the submissions, each as soon as it and every one
 // before it are done. A worker waits before it takes a submission more than `ahead` past
 // the first not handed on, so that a slow submission holds back a bounded number of
-// results, whatever the size of the class.
+// results, whatever the size of the class. Workers take and leave results without a lock,
+// which fifteen of them would otherwise wait on for every submission.
 class InOrder {
 public:
     InOrder(std::size_t count, std::size_t ahead,
             const std::function<void(const SubmissionResult&)>& finished)
-        : count_(count), waiting_(ahead), finished_(finished) {}
+        : count_(count), slots_(ahead), finished_(finished) {}
 
     // The next submission to check; count when none is left.
     std::size_t take() {
-        std::unique_lock lock(mutex_);
-        if (taken_ == count_)
-            return count_;
-        const std::size_t i = taken_++;
-        room_.wait(lock, [&] { return i < handedOn_ + waiting_.size(); });
+        const std::size_t i = std::min(taken_.fetch_add(1), count_);
+        if (i < count_ && !hasRoom(i)) {
+            std::unique_lock lock(mutex_);
+            ++waiting_;
+            room_.wait(lock, [&] { return hasRoom(i); });
+            --waiting_;
+        }
         return i;
     }
 
-    // The thread that finds the next result in its turn hands on every one that is ready,
-    // outside the lock; the others only leave theirs.
+    // Whoever finds the next result in its turn ready hands on every one that is, one
+    // thread at a time; a result left while it does is handed on by it or by its leaver.
     void done(std::size_t i, SubmissionResult result) {
-        std::unique_lock lock(mutex_);
-        waiting_[i % waiting_.size()] = std::move(result);
-        if (handing_)
-            return;
-        handing_ = true;
-        while (std::optional<SubmissionResult>& next = waiting_[handedOn_ % waiting_.size()]) {
-            const SubmissionResult ready = std::move(*next);
-            next.reset();
-            lock.unlock();
-            finished_(ready);
-            lock.lock();
-            ++handedOn_;
-            room_.notify_all();
+        Slot& slot = slots_[i % slots_.size()];
+        slot.result = std::move(result);
+        slot.ready.store(true, std::memory_order_release);
+        while (slots_[handedOn_.load() % slots_.size()].ready.load(std::memory_order_acquire) &&
+               !handing_.exchange(true, std::memory_order_acquire)) {
+            for (;;) {
+                const std::size_t next = handedOn_.load();
+                Slot& ready = slots_[next % slots_.size()];
+                if (next == count_ || !ready.ready.load(std::memory_order_acquire))
+                    break;
+                finished_(ready.result);
+                ready.ready.store(false, std::memory_order_relaxed);
+                handedOn_.store(next + 1);
+                if (waiting_.load() > 0) {
+                    const std::lock_guard lock(mutex_);
+                    room_.notify_all();
+                }
+            }
+            handing_.store(false, std::memory_order_release);
         }
-        handing_ = false;
     }
 
 private:
+    struct Slot {
+        SubmissionResult result;
+        std::atomic<bool> ready = false;
+    };
+
+    bool hasRoom(std::size_t i) const { return i < handedOn_.load() + slots_.size(); }
+
     std::size_t count_;
+    std::vector<Slot> slots_;
+    std::atomic<std::size_t> taken_ = 0;
+    std::atomic<std::size_t> handedOn_ = 0;
+    std::atomic<bool> handing_ = false;
+    // Workers that wait for room, only when a slow submission holds the others back.
     std::mutex mutex_;
     std::condition_variable room_;
-    std::vector<std::optional<SubmissionResult>> waiting_;
-    std::size_t taken_ = 0;
-    std::size_t handedOn_ = 0;
-    bool handing_ = false;
+    std::atomic<int> waiting_ = 0;
     const std::function<void(const SubmissionResult&)>& finished_;
 };
 
@@ -441,8 +461,8 @@ std::size_t checkSubmissions(const Task& task, const std::vector<Submission>& su
     try {
         watchdog.emplace(wanted, start);
     } catch (const std::system_error& error) {
-        throw ThreadsRefused(std::string("cannot start a thread to keep the time limits: ") +
-                             error.code().message());
+        throw CheckCannotStart(std::string("cannot start a thread to keep the time limits: ") +
+                               error.code().message());
     }
     InOrder order(submissions.size(), std::max<std::size_t>(64, 16 * wanted), finished);
     const auto work = [&](Machine& machine, std::size_t worker) {
@@ -460,29 +480,35 @@ std::size_t checkSubmissions(const Task& task, const std::vector<Submission>& su
     };
     if (wanted > 1)
         growMemoryInLargeSteps();
-    // A machine per worker, made fresh for every case. Workers the system refuses a thread
-    // or a machine are left out: the others check their submissions.
-    std::vector<std::unique_ptr<Machine>> machines;
-    machines.reserve(wanted);
-    machines.push_back(std::make_unique<Machine>());
+    // A machine per worker, made fresh for every case, each made by its own worker, at the
+    // same time. Workers the system refuses a thread or a machine are left out: the others
+    // check their submissions.
+    std::unique_ptr<Machine> machine;
+    try {
+        machine = std::make_unique<Machine>();
+    } catch (const std::bad_alloc&) {
+        throw CheckCannotStart("there is not enough memory to check the submissions");
+    }
     {
         // Joined at the end of this block, once every result is handed on.
         std::vector<std::jthread> threads;
         for (std::size_t worker = 1; worker < wanted; ++worker) {
             try {
-                machines.push_back(std::make_unique<Machine>());
-                Machine& machine = *machines.back();
-                threads.push_back(start([&work, &machine, worker](const std::stop_token&) {
+                threads.push_back(start([&work, worker](const std::stop_token&) {
                     useOwnFileTable();
-                    work(machine, worker);
+                    std::unique_ptr<Machine> own;
+                    try {
+                        own = std::make_unique<Machine>();
+                    } catch (const std::bad_alloc&) {
+                        return;
+                    }
+                    work(*own, worker);
                 }));
-            } catch (const std::bad_alloc&) {
-                break;
             } catch (const std::system_error&) {
                 break;
             }
         }
-        work(*machines.front(), 0);
+        work(*machine, 0);
         return threads.size() + 1;
     }
 }
@@ -519,8 +545,8 @@ SubmissionList listSubmissions(const std::vector<std::string>& arguments) {
             continue;
         }
         // Sorted by name alone: the folder part is the same for all.
-        std::sort(names.begin(), names.end(), russianLess);
-        std::sort(others.begin(), others.end(), russianLess);
+        sortRussian(names);
+        sortRussian(others);
         for (const std::string& name : others)
             list.otherFiles.push_back((fs::path(argument) / name).string());
         if (names.empty()) {

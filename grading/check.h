@@ -95,8 +95,9 @@ SubmissionResult checkSubmission(Machine& machine, const Task& task, const Submi
 // The most submissions checked at a time.
 inline constexpr unsigned kMostJobs = 1024;
 
-// No thread of the check could start, not even the watchdog that keeps the time limits.
-class ThreadsRefused : public std::runtime_error {
+// No thread of the check could start, not even the watchdog that keeps the time limits, or
+// no machine could be made for this thread.
+class CheckCannotStart : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -106,7 +107,7 @@ public:
 // order of `submissions`, as soon as it and every one before it are done, from one thread
 // at a time; workers wait rather than run far ahead of a slow submission, so that the
 // results waiting their turn stay few. Gives the number of workers that checked. Throws
-// ThreadsRefused.
+// CheckCannotStart.
 std::size_t checkSubmissions(const Task& task, const std::vector<Submission>& submissions,
                              unsigned jobs,
                              const std::function<void(const SubmissionResult&)>& finished,

@@ -50,6 +50,24 @@ std::vector<Rank> ranksOf(const std::u32string& codes) {
 
 } // namespace
 
+void sortRussian(std::vector<std::string>& names) {
+    struct Keyed {
+        std::vector<Rank> ranks;
+        std::string name;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(names.size());
+    for (std::string& name : names)
+        keyed.push_back({ranksOf(codePointsOf(name)), std::move(name)});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.ranks != b.ranks)
+            return a.ranks < b.ranks;
+        return a.name < b.name;
+    });
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = std::move(keyed[i].name);
+}
+
 bool russianLess(std::string_view a, std::string_view b) {
     const std::u32string codesA = codePointsOf(a);
     const std::u32string codesB = codePointsOf(b);

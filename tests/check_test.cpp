@@ -1244,7 +1244,7 @@ TEST(CheckThreads, WithoutAnyThreadTheCheckIsRefusedWithAMessage) {
             task, submissions, 4, [&](const zuro::SubmissionResult&) { reported = true; },
             refusingAfter(0));
         FAIL() << "the check ran without its watchdog";
-    } catch (const zuro::ThreadsRefused& error) {
+    } catch (const zuro::CheckCannotStart& error) {
         EXPECT_EQ(std::string(error.what()),
                   "cannot start a thread to keep the time limits: Resource temporarily "
                   "unavailable");
