@@ -112,9 +112,20 @@ private:
 // store's lines tell instead: a line decoded has been performed, and a "ПЕР" with a number
 // of its own wrote only that cell. One that takes its cell's number from a cell can have
 // written any: then all 128 KB are cleared.
+//
+// The store lines may stay for the next case of the same program, which finds them as its
+// run start writes them: each case of a submission then decodes its lines only once.
+enum class StoreLines { Cleared, KeptForTheSameProgram };
+
+void clearStoreLines(Machine& machine) {
+    for (int32_t i = 1; i <= std::min(machine.DLINA, kStoreLines); ++i)
+        machine.PROG.write(i, {});
+    machine.DLINA = 0;
+}
+
 class MachineRestorer {
 public:
-    explicit MachineRestorer(Machine& machine) : machine_(machine) {}
+    MachineRestorer(Machine& machine, StoreLines store) : machine_(machine), store_(store) {}
     MachineRestorer(const MachineRestorer&) = delete;
     MachineRestorer& operator=(const MachineRestorer&) = delete;
     ~MachineRestorer() {
@@ -127,9 +138,8 @@ public:
         } else {
             machine_.PAMYAT.fill(0);
         }
-        for (int32_t i = 1; i <= written; ++i)
-            machine_.PROG.write(i, {});
-        machine_.DLINA = 0;
+        if (store_ == StoreLines::Cleared)
+            clearStoreLines(machine_);
         machine_.AKK = 0;
         machine_.randomState = 0;
     }
@@ -153,6 +163,7 @@ private:
     }
 
     Machine& machine_;
+    StoreLines store_;
 };
 
 // Workers take their machines and outputs from their own arenas, which grow in large steps:
@@ -263,6 +274,9 @@ void Watchdog::watch(const std::stop_token& stop) {
 }
 
 CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
+                   const TaskCase& taskCase, Watchdog::Slot& slot, StoreLines store);
+
+CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
                    const TaskCase& taskCase) {
     Watchdog watchdog(1);
     return runCase(machine, program, taskCase, watchdog.slot(0));
@@ -270,6 +284,11 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
 
 CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
                    const TaskCase& taskCase, Watchdog::Slot& slot) {
+    return runCase(machine, program, taskCase, slot, StoreLines::Cleared);
+}
+
+CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
+                   const TaskCase& taskCase, Watchdog::Slot& slot, StoreLines store) {
     CaseWindow window(taskCase);
     RunCycle cycle(machine, window, [seed = mixedSeed(taskCase.seed)] { return seed; });
     CaseResult result;
@@ -295,7 +314,7 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
     const auto start = std::chrono::steady_clock::now();
     DriveEnd end = DriveEnd::Ended;
     {
-        const MachineRestorer restorer(machine);
+        const MachineRestorer restorer(machine, store);
         // Bounded as a task file bounds it, so that the deadline fits the clock.
         const double seconds = std::clamp(taskCase.seconds, 0.0, kMostCaseSeconds);
         slot.arm(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
@@ -369,7 +388,9 @@ SubmissionResult checkSubmission(Machine& machine, const Task& task, const Submi
         return unreadableSubmission(task, submission.file, error.message());
     }
     for (const TaskCase& taskCase : task.cases)
-        result.cases.push_back(runCase(machine, program, taskCase, slot));
+        result.cases.push_back(
+            runCase(machine, program, taskCase, slot, StoreLines::KeptForTheSameProgram));
+    clearStoreLines(machine);
     return result;
 }
 

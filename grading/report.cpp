@@ -33,7 +33,14 @@ std::string validUtf8(std::string_view text) {
     return result;
 }
 
+// Printable ASCII alone, as most file names are: nothing in it to escape, a byte a character.
+bool plainAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
 std::size_t displayWidth(std::string_view text) {
+    if (plainAscii(text))
+        return text.size();
     std::size_t width = 0;
     eachValidCodePoint(text, [&width](char32_t, std::string_view) { ++width; });
     return width;
@@ -61,6 +68,8 @@ std::string hex(char32_t code, int digits) {
 // A text for a terminal, on one line: control characters as \xNN or \uNNNN, which a
 // pupil's output can hold to clear the teacher's screen or retitle the window.
 std::string visible(std::string_view text) {
+    if (plainAscii(text))
+        return std::string(text);
     std::string result;
     eachValidCodePoint(text, [&result](char32_t code, std::string_view bytes) {
         if (!isControl(code))

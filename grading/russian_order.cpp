@@ -51,14 +51,22 @@ std::vector<Rank> ranksOf(const std::u32string& codes) {
 } // namespace
 
 void sortRussian(std::vector<std::string>& names) {
+    // Each rank packed into one number that orders as the rank does.
     struct Keyed {
-        std::vector<Rank> ranks;
+        std::u32string ranks;
         std::string name;
     };
     std::vector<Keyed> keyed;
     keyed.reserve(names.size());
-    for (std::string& name : names)
-        keyed.push_back({ranksOf(codePointsOf(name)), std::move(name)});
+    for (std::string& name : names) {
+        Keyed one{{}, std::move(name)};
+        eachCodePoint(one.name, [&one](char32_t code, std::string_view) {
+            const Rank rank = rankOf(code);
+            one.ranks +=
+                static_cast<char32_t>(static_cast<uint32_t>(rank.group) << 24 | rank.place);
+        });
+        keyed.push_back(std::move(one));
+    }
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
         if (a.ranks != b.ranks)
             return a.ranks < b.ranks;
