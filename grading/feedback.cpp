@@ -51,6 +51,11 @@ std::u32string readAlike(std::string_view text, bool foldLookAlikes) {
     return result;
 }
 
+std::string tabsAsSpaces(std::string text) {
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    return text;
+}
+
 bool isInteger(std::string_view text) {
     if (!text.empty() && (text[0] == '-' || text[0] == '+'))
         text.remove_prefix(1);
@@ -87,6 +92,8 @@ std::string lineHint(const Difference& difference, const CaseResult& result) {
     const bool extra = got.size() > expected.size();
     const std::string& longer = extra ? got : expected;
     const std::string& shorter = extra ? expected : got;
+    if (tabsAsSpaces(expected) == tabsAsSpaces(got))
+        return "табуляция вместо пробела или пробел вместо табуляции";
     if (withoutTrailingBlanks(expected) == withoutTrailingBlanks(got))
         return blanksHint(longer, shorter, extra, true);
     if (withoutLeadingBlanks(expected) == withoutLeadingBlanks(got))
