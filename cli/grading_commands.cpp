@@ -14,6 +14,7 @@
 #include <iostream>
 #include <sched.h>
 #include <thread>
+#include <unistd.h>
 
 namespace zuro {
 
@@ -72,12 +73,16 @@ int checkCommand(const std::string& taskFile, const std::vector<std::string>& su
     }
     // Each result is reported, and its feedback written, as it comes: none is kept.
     ReportWriter report(std::cout, format, task, list.submissions, list.otherFiles);
+    const bool interactive = ::isatty(STDOUT_FILENO) == 1;
     bool allPassed = true;
     bool feedbackWritten = true;
     std::size_t next = 0;
     try {
         checkSubmissions(task, list.submissions, jobs, [&](const SubmissionResult& result) {
             report.add(result);
+            // A teacher at a terminal sees each row as its submission is checked.
+            if (interactive)
+                std::cout.flush();
             allPassed &= result.passed() == static_cast<int>(result.cases.size());
             if (feedbackFolder)
                 if (const std::optional<std::string> problem =

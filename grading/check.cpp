@@ -424,9 +424,8 @@ public:
     void done(std::size_t i, SubmissionResult result) {
         Slot& slot = slots_[i % slots_.size()];
         slot.result = std::move(result);
-        slot.ready.store(true, std::memory_order_release);
-        while (slots_[handedOn_.load() % slots_.size()].ready.load(std::memory_order_acquire) &&
-               !handing_.exchange(true, std::memory_order_acquire)) {
+        slot.ready.store(true);
+        while (slots_[handedOn_.load() % slots_.size()].ready.load() && !handing_.exchange(true)) {
             for (;;) {
                 const std::size_t next = handedOn_.load();
                 Slot& ready = slots_[next % slots_.size()];
@@ -440,11 +439,13 @@ public:
                     room_.notify_all();
                 }
             }
-            handing_.store(false, std::memory_order_release);
+            handing_.store(false);
         }
     }
 
 private:
+    // A result stays in its slot once handed on, until the slot's next result replaces it:
+    // the worker that brings that one frees it, not the one handing on.
     struct Slot {
         SubmissionResult result;
         std::atomic<bool> ready = false;
