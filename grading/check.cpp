@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <malloc.h>
 #include <memory>
-#include <sched.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <system_error>
@@ -465,12 +464,6 @@ private:
     const std::function<void(const SubmissionResult&)>& finished_;
 };
 
-// A worker opens and closes a file for each submission; with a file table of its own it
-// does not wait on the others' opens and closes, which share one lock.
-void useOwnFileTable() {
-    ::unshare(CLONE_FILES);
-}
-
 } // namespace
 
 std::size_t checkSubmissions(const Task& task, const std::vector<Submission>& submissions,
@@ -517,7 +510,6 @@ std::size_t checkSubmissions(const Task& task, const std::vector<Submission>& su
         for (std::size_t worker = 1; worker < wanted; ++worker) {
             try {
                 threads.push_back(start([&work, worker](const std::stop_token&) {
-                    useOwnFileTable();
                     std::unique_ptr<Machine> own;
                     try {
                         own = std::make_unique<Machine>();
