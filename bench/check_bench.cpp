@@ -356,6 +356,13 @@ private:
 
 } // namespace
 
+// First, while this process is small: a child's peak resident size counts what it shared
+// with this process until it started zuro-run.
+BENCHMARK(BM_PeakMemory)
+    ->DenseRange(0, static_cast<int>(std::size(kMemoryCases)) - 1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_CheckBatch)
     ->ArgName("jobs")
     ->Arg(1)
@@ -390,11 +397,6 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->MinTime(4.0);
-    benchmark::RegisterBenchmark("BM_PeakMemory", BM_PeakMemory)
-        ->DenseRange(0, static_cast<int>(std::size(kMemoryCases)) - 1)
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
     benchmark::Initialize(&argc, argv);
     SpeedUpReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
