@@ -272,8 +272,12 @@ void Watchdog::watch(const std::stop_token& stop) {
     }
 }
 
-CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
-                   const TaskCase& taskCase, Watchdog::Slot& slot, StoreLines store);
+namespace {
+
+CaseResult runCaseOn(Machine& machine, const std::vector<std::string>& program,
+                     const TaskCase& taskCase, Watchdog::Slot& slot, StoreLines store);
+
+} // namespace
 
 CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
                    const TaskCase& taskCase) {
@@ -283,11 +287,13 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
 
 CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
                    const TaskCase& taskCase, Watchdog::Slot& slot) {
-    return runCase(machine, program, taskCase, slot, StoreLines::Cleared);
+    return runCaseOn(machine, program, taskCase, slot, StoreLines::Cleared);
 }
 
-CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
-                   const TaskCase& taskCase, Watchdog::Slot& slot, StoreLines store) {
+namespace {
+
+CaseResult runCaseOn(Machine& machine, const std::vector<std::string>& program,
+                     const TaskCase& taskCase, Watchdog::Slot& slot, StoreLines store) {
     CaseWindow window(taskCase);
     RunCycle cycle(machine, window, [seed = mixedSeed(taskCase.seed)] { return seed; });
     CaseResult result;
@@ -361,8 +367,6 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
     return result;
 }
 
-namespace {
-
 SubmissionResult unreadableSubmission(const Task& task, const std::string& file,
                                       std::string_view reason) {
     CaseResult unreadable;
@@ -388,7 +392,7 @@ SubmissionResult checkSubmission(Machine& machine, const Task& task, const Submi
     }
     for (const TaskCase& taskCase : task.cases)
         result.cases.push_back(
-            runCase(machine, program, taskCase, slot, StoreLines::KeptForTheSameProgram));
+            runCaseOn(machine, program, taskCase, slot, StoreLines::KeptForTheSameProgram));
     clearStoreLines(machine);
     return result;
 }

@@ -106,7 +106,7 @@ public:
 // as the system lets start, down to this thread alone). `finished` gets each result in the
 // order of `submissions`, as soon as it and every one before it are done, from one thread
 // at a time; workers wait rather than run far ahead of a slow submission, so that the
-// results waiting their turn stay few. Gives the number of workers that checked. Throws
+// results waiting their turn stay few. Gives the number of workers started. Throws
 // CheckCannotStart.
 std::size_t checkSubmissions(const Task& task, const std::vector<Submission>& submissions,
                              unsigned jobs,

@@ -201,23 +201,39 @@ public:
             std::fclose(file_);
     }
 
+    // A file that refuses more (a full disk) gives its text back to memory.
     void write(std::string_view text) {
-        if (!file_ || std::fwrite(text.data(), 1, text.size(), file_) != text.size())
-            memory_ += text;
+        if (file_ && std::fwrite(text.data(), 1, text.size(), file_) == text.size()) {
+            filed_ += text.size();
+            return;
+        }
+        if (file_) {
+            std::ostringstream filed;
+            copyFile(filed);
+            memory_ = filed.str().substr(0, filed_);
+            std::fclose(file_);
+            file_ = nullptr;
+        }
+        memory_ += text;
     }
 
     void copyTo(std::ostream& out) {
-        if (file_) {
-            std::rewind(file_);
-            char buffer[65536];
-            for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file_)) > 0;)
-                out.write(buffer, static_cast<std::streamsize>(got));
-        }
+        copyFile(out);
         out << memory_;
     }
 
 private:
+    void copyFile(std::ostream& out) {
+        if (!file_)
+            return;
+        std::rewind(file_);
+        char buffer[65536];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file_)) > 0;)
+            out.write(buffer, static_cast<std::streamsize>(got));
+    }
+
     std::FILE* file_;
+    std::size_t filed_ = 0;
     std::string memory_;
 };
 
