@@ -46,8 +46,23 @@ std::size_t displayWidth(std::string_view text) {
     return width;
 }
 
-std::string padded(std::string_view text, std::size_t width) {
-    return std::string(text) + std::string(width - std::min(width, displayWidth(text)), ' ');
+// The text and blanks up to the width, written straight into the report: a class's table
+// makes no string of each cell.
+struct Padded {
+    std::string_view text;
+    std::size_t width;
+};
+
+Padded padded(std::string_view text, std::size_t width) {
+    return {text, width};
+}
+
+std::ostream& operator<<(std::ostream& out, const Padded& cell) {
+    out << cell.text;
+    for (std::size_t blanks = cell.width - std::min(cell.width, displayWidth(cell.text)); blanks;
+         --blanks)
+        out.put(' ');
+    return out;
 }
 
 // Characters that a terminal obeys instead of showing: C0 and C1 controls and DEL, and the

@@ -60,6 +60,7 @@ void sortRussian(std::vector<std::string>& names) {
     keyed.reserve(names.size());
     for (std::string& name : names) {
         Keyed one{{}, std::move(name)};
+        one.ranks.reserve(one.name.size());
         eachCodePoint(one.name, [&one](char32_t code, std::string_view) {
             const Rank rank = rankOf(code);
             one.ranks +=
