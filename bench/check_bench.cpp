@@ -6,11 +6,20 @@
 // Then what a class's worst submissions cost: the peak memory of 15 endless printing loops
 // with a step limit of 10^7, checked 15 at a time; and the time limit against the time a
 // case took, for a tight loop, an endless printer and a 60 MB operand read at every step.
+//
+// With ZURO_RUN_BEFORE naming another build of zuro-run (an older commit built in a folder
+// of its own), the two take turns in one run: submissions a second of both at 1, 8 and 15
+// jobs and the ratio, and the peak memory of both on a pupil printing a 1 MB line in a
+// loop, on 60 endless printers of 60 000-character lines at 15 jobs in every report format
+// and on 10^5 small submissions. Without it, the figures of this build alone.
 
 #include "cp1251.h"
 #include "start_zuro_run.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -119,6 +128,39 @@ std::vector<std::vector<std::string>> split(int parts) {
     return groups;
 }
 
+// The build to set against this one; empty when there is none.
+const std::string& runnerBefore() {
+    static const std::string runner = [] {
+        const char* path = std::getenv("ZURO_RUN_BEFORE");
+        return std::string(path ? path : "");
+    }();
+    return runner;
+}
+
+// The wall time of one check of the whole batch by `runner`.
+double timedCheck(const std::string& runner, int jobs) {
+    const auto start = std::chrono::steady_clock::now();
+    awaitCheck(startZuroRun({"--check", (batch() / "task.toml").string(), "--jobs",
+                             std::to_string(jobs), (batch() / "class").string()},
+                            "/dev/null", runner));
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Both builds in turns, so that a change in the machine's load touches both alike.
+void BM_CheckBatchBeforeAndAfter(benchmark::State& state) {
+    const int jobs = static_cast<int>(state.range(0));
+    double before = 0;
+    double after = 0;
+    for (auto _ : state) {
+        before += timedCheck(runnerBefore(), jobs);
+        after += timedCheck(ZURO_RUN, jobs);
+    }
+    const double checked = kSubmissions * static_cast<double>(state.iterations());
+    state.counters["before_subs/s"] = checked / before;
+    state.counters["after_subs/s"] = checked / after;
+    state.counters["after/before"] = before / after;
+}
+
 // As nproc counts them, and as zuro-run's default of --jobs does.
 unsigned cores() {
     cpu_set_t set;
@@ -201,6 +243,66 @@ void BM_EndlessPrintersPeakMemory(benchmark::State& state) {
     fs::remove_all(root);
 }
 
+// The peak resident size in megabytes of `runner` checking the batch.
+double peakMegabytes(const std::string& runner, const fs::path& root, const std::string& format,
+                     int jobs) {
+    const pid_t child = startZuroRun({"--check", (root / "task.toml").string(), "--report", format,
+                                      "--jobs", std::to_string(jobs), (root / "class").string()},
+                                     "/dev/null", runner);
+    int status = 0;
+    rusage usage{};
+    if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status))
+        throw std::runtime_error("zuro-run --check did not run to its end");
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+struct MemoryCase {
+    const char* name;
+    const char* task;
+    int lineLength; // of the line the program prints in a loop; 0 for a small program
+    int copies;
+    const char* format;
+    int jobs;
+};
+
+const MemoryCase kMemoryCases[] = {
+    {"looper_1MB_line", "steps = 3000\nseconds = 600\n[[case]]\noutput = [\"1\"]\n", 1 << 20, 1,
+     "json", 1},
+    {"printers_60x60000_text", "steps = 2000\nseconds = 600\n[[case]]\noutput = [\"1\"]\n", 60'000,
+     60, "text", 15},
+    {"printers_60x60000_json", "steps = 2000\nseconds = 600\n[[case]]\noutput = [\"1\"]\n", 60'000,
+     60, "json", 15},
+    {"printers_60x60000_junit", "steps = 2000\nseconds = 600\n[[case]]\noutput = [\"1\"]\n", 60'000,
+     60, "junit", 15},
+    {"printers_60x60000_tap", "steps = 2000\nseconds = 600\n[[case]]\noutput = [\"1\"]\n", 60'000,
+     60, "tap", 15},
+    {"printers_60x60000_csv", "steps = 2000\nseconds = 600\n[[case]]\noutput = [\"1\"]\n", 60'000,
+     60, "csv", 15},
+    {"small_100000", "[[case]]\ninput = [\"21\"]\noutput = [\"42\"]\n", 0, 100'000, "text", 15},
+};
+
+void BM_PeakMemory(benchmark::State& state) {
+    const MemoryCase& c = kMemoryCases[state.range(0)];
+    const std::string program = c.lineLength
+                                    ? zuro::utf8ToCp1251("ПСТ ") +
+                                          std::string(static_cast<std::size_t>(c.lineLength), 'x') +
+                                          "\r\n" + zuro::utf8ToCp1251("ВВХ 1")
+                                    : zuro::utf8ToCp1251("ВВД Число?\r\nУМН 2\r\nВЫВ");
+    const fs::path root = worstBatch(c.name, c.task, program, c.copies);
+    double before = 0;
+    double after = 0;
+    for (auto _ : state) {
+        if (!runnerBefore().empty())
+            before = std::max(before, peakMegabytes(runnerBefore(), root, c.format, c.jobs));
+        after = std::max(after, peakMegabytes(ZURO_RUN, root, c.format, c.jobs));
+    }
+    state.SetLabel(c.name);
+    if (!runnerBefore().empty())
+        state.counters["before_MB"] = before;
+    state.counters["after_MB"] = after;
+    fs::remove_all(root);
+}
+
 const char* const kSlowPrograms[] = {"tight loop", "endless printer", "60 MB operand"};
 
 std::string slowProgram(int which) {
@@ -254,6 +356,13 @@ private:
 
 } // namespace
 
+// First, while this process is small: a child's peak resident size counts what it shared
+// with this process until it started zuro-run.
+BENCHMARK(BM_PeakMemory)
+    ->DenseRange(0, static_cast<int>(std::size(kMemoryCases)) - 1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_CheckBatch)
     ->ArgName("jobs")
     ->Arg(1)
@@ -279,6 +388,15 @@ BENCHMARK(BM_TimeLimitHolds)
     ->UseRealTime();
 
 int main(int argc, char** argv) {
+    if (!runnerBefore().empty())
+        benchmark::RegisterBenchmark("BM_CheckBatchBeforeAndAfter", BM_CheckBatchBeforeAndAfter)
+            ->ArgName("jobs")
+            ->Arg(1)
+            ->Arg(8)
+            ->Arg(15)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->MinTime(4.0);
     benchmark::Initialize(&argc, argv);
     SpeedUpReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -10,12 +10,13 @@
 #include <unistd.h> // environ
 #include <vector>
 
-// Starts zuro-run with the arguments, nothing on its standard input and its standard output
-// into the file (thrown away by default); its standard error stays the benchmark's. Throws
-// when it cannot start.
+// Starts zuro-run (or another build of it, `runner`) with the arguments, nothing on its
+// standard input and its standard output into the file (thrown away by default); its
+// standard error stays the benchmark's. Throws when it cannot start.
 inline pid_t startZuroRun(const std::vector<std::string>& arguments,
-                          const std::string& output = "/dev/null") {
-    std::vector<std::string> words = {ZURO_RUN};
+                          const std::string& output = "/dev/null",
+                          const std::string& runner = ZURO_RUN) {
+    std::vector<std::string> words = {runner};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words)
@@ -27,9 +28,10 @@ inline pid_t startZuroRun(const std::vector<std::string>& arguments,
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
     pid_t child = 0;
-    const int spawned = posix_spawn(&child, ZURO_RUN, &actions, nullptr, argv.data(), environ);
+    const int spawned =
+        posix_spawn(&child, runner.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
-        throw std::runtime_error("cannot start " ZURO_RUN);
+        throw std::runtime_error("cannot start " + runner);
     return child;
 }

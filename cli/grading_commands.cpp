@@ -14,6 +14,7 @@
 #include <iostream>
 #include <sched.h>
 #include <thread>
+#include <unistd.h>
 
 namespace zuro {
 
@@ -63,22 +64,41 @@ int checkCommand(const std::string& taskFile, const std::vector<std::string>& su
         std::error_code error;
         return std::filesystem::equivalent(file, taskFile, error);
     });
-    const std::vector<SubmissionResult> results = checkSubmissions(task, list.submissions, jobs);
-    writeReport(std::cout, format, task, results, list.otherFiles);
-    if (!reportWritten())
-        return exitCode(ExitStatus::Usage);
+    std::vector<std::string> feedbackNames;
     if (feedbackFolder) {
-        const std::vector<std::string> problems =
-            writeFeedbackFiles(*feedbackFolder, task, results);
-        for (const std::string& problem : problems)
-            std::cerr << "zuro-run: cannot write " << problem << '\n';
-        if (!problems.empty())
-            return exitCode(ExitStatus::Usage);
+        std::vector<std::string> files;
+        for (const Submission& submission : list.submissions)
+            files.push_back(submission.file);
+        feedbackNames = feedbackFileNames(files);
     }
-    const bool allPassed =
-        std::all_of(results.begin(), results.end(), [](const SubmissionResult& result) {
-            return result.passed() == static_cast<int>(result.cases.size());
+    // Each result is reported, and its feedback written, as it comes: none is kept.
+    ReportWriter report(std::cout, format, task, list.submissions, list.otherFiles);
+    const bool interactive = ::isatty(STDOUT_FILENO) == 1;
+    bool allPassed = true;
+    bool feedbackWritten = true;
+    std::size_t next = 0;
+    try {
+        checkSubmissions(task, list.submissions, jobs, [&](const SubmissionResult& result) {
+            report.add(result);
+            // A teacher at a terminal sees each row as its submission is checked.
+            if (interactive)
+                std::cout.flush();
+            allPassed &= result.passed() == static_cast<int>(result.cases.size());
+            if (feedbackFolder)
+                if (const std::optional<std::string> problem =
+                        writeFeedbackFile(*feedbackFolder, feedbackNames[next], task, result)) {
+                    std::cerr << "zuro-run: cannot write " << *problem << '\n';
+                    feedbackWritten = false;
+                }
+            ++next;
         });
+    } catch (const CheckCannotStart& error) {
+        std::cerr << "zuro-run: " << error.what() << '\n';
+        return exitCode(ExitStatus::Usage);
+    }
+    report.finish();
+    if (!reportWritten() || !feedbackWritten)
+        return exitCode(ExitStatus::Usage);
     return exitCode(allPassed ? ExitStatus::Ok : ExitStatus::CasesFailed);
 }
 

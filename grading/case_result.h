@@ -36,13 +36,17 @@ std::string_view statusName(CaseStatus status);
 // Lines of the output area a case keeps beyond the expected ones: enough to show where and
 // how it differs, while a batch of endless printing loops does not keep millions of lines.
 inline constexpr std::size_t kLinesKeptBeyondExpected = 100;
+// Bytes of the output area a case keeps beyond the expected lines' own, however long its
+// lines: one pupil printing a megabyte line in a loop must not hold hundreds of megabytes.
+inline constexpr std::size_t kBytesKeptBeyondExpected = 64 * 1024;
 
 struct CaseResult {
     CaseStatus status = CaseStatus::Pass;
     uint64_t steps = 0;
     double seconds = 0;
     // The output area at the end, UTF-8: its first lines only, up to
-    // kLinesKeptBeyondExpected beyond the expected ones, which still show where it differs.
+    // kLinesKeptBeyondExpected beyond the expected ones and kBytesKeptBeyondExpected beyond
+    // their bytes (the last kept line cut there), which still show where it differs.
     std::vector<std::string> output;
     // The lines the output area held at the end, the ones not kept counted too.
     uint64_t outputLines = 0;
@@ -53,6 +57,11 @@ struct CaseResult {
     // failure, the line that stopped the run or the input request left without an answer.
     std::optional<std::string> message;
     std::optional<int32_t> line;
+    // Where the whole output area differs from the expected lines, worked out as its lines
+    // came; nullopt when it matches. `got` is cut to kBytesKeptBeyondExpected bytes, and
+    // `gotCharacters` then says how long the line was.
+    std::optional<Difference> difference;
+    std::size_t gotCharacters = 0;
     // The answers the program asked for, of those the case gives.
     std::size_t answersAsked = 0;
     // The prompt of the input request left without an answer (status Input), UTF-8.

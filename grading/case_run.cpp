@@ -19,27 +19,43 @@ bool onlyBlanks(std::string_view line) {
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
+std::size_t bytesOf(const std::vector<std::string>& lines) {
+    std::size_t bytes = 0;
+    for (const std::string& line : lines)
+        bytes += line.size();
+    return bytes;
+}
+
 // The output area as the learner would see it at the end, the end message left out: its
-// first `kept` lines, the rest only counted.
+// first lines up to a bound in lines and one in bytes, the rest only counted, and every
+// line compared with the expected ones as it comes.
 class CaseWindow : public HeadlessWindow {
 public:
-    explicit CaseWindow(std::size_t kept) : kept_(kept) {}
+    explicit CaseWindow(const TaskCase& taskCase)
+        : comparison_(taskCase.output, taskCase.comparison, kBytesKeptBeyondExpected),
+          keptLines_(taskCase.output.size() + kLinesKeptBeyondExpected),
+          keptBytes_(bytesOf(taskCase.output) + kBytesKeptBeyondExpected) {}
 
     void appendLine(std::string_view line) override {
         ++areaLines_;
-        if (outputArea_.size() < kept_)
-            outputArea_.emplace_back(line);
-        else
+        comparison_.add(line);
+        if (outputArea_.size() < keptLines_ && bytes_ < keptBytes_) {
+            outputArea_.emplace_back(line.substr(0, keptBytes_ - bytes_));
+            bytes_ += outputArea_.back().size();
+        } else {
             nonBlankLinesCut_ |= !onlyBlanks(line);
+        }
     }
     void clearOutput() override {
         outputArea_.clear();
         areaLines_ = 0;
+        bytes_ = 0;
         nonBlankLinesCut_ = false;
+        comparison_.clear();
     }
     void appendEndMessage() override {}
 
-    // The kept lines in UTF-8, and what the rest came to.
+    // The kept lines in UTF-8, what the rest came to and where they differ.
     void fillOutput(CaseResult& result) const {
         result.output.clear();
         result.output.reserve(outputArea_.size());
@@ -47,44 +63,78 @@ public:
             result.output.push_back(cp1251ToUtf8(line));
         result.outputLines = areaLines_;
         result.nonBlankLinesCut = nonBlankLinesCut_;
+        result.difference = comparison_.difference();
+        result.gotCharacters = comparison_.gotCharacters();
     }
 
 private:
-    std::size_t kept_;
+    OutputComparison comparison_;
+    std::size_t keptLines_;
+    std::size_t keptBytes_;
     std::vector<std::string> outputArea_;
+    std::size_t bytes_ = 0;
     uint64_t areaLines_ = 0;
     bool nonBlankLinesCut_ = false;
 };
 
 // What a run writes to the machine, put back when it is over, so that the next case finds
 // the machine as at process start: empty store lines, every cell 0. Only a run start writes
-// store lines, and only up to DLINA. The cells are cleared in one pass of 128 KB: noting
-// each write of "ПЕР" would cost every step a call and keep the ticks out of their batch.
+// store lines, and only up to DLINA; only "ПЕР" writes cells, besides the counter. Noting
+// each write would cost every step a call and keep the ticks out of their batch, so the
+// store's lines tell instead: a line decoded has been performed, and a "ПЕР" with a number
+// of its own wrote only that cell. One that takes its cell's number from a cell can have
+// written any: then all 128 KB are cleared.
+//
 class MachineRestorer {
 public:
-    explicit MachineRestorer(Machine& machine) : machine_(machine) {}
+    MachineRestorer(Machine& machine, StoreLines store) : machine_(machine), store_(store) {}
     MachineRestorer(const MachineRestorer&) = delete;
     MachineRestorer& operator=(const MachineRestorer&) = delete;
     ~MachineRestorer() {
-        for (int32_t i = 1; i <= std::min(machine_.DLINA, kStoreLines); ++i)
-            machine_.PROG.write(i, {});
-        machine_.PAMYAT.fill(0);
-        machine_.DLINA = 0;
+        const int32_t written = std::min(machine_.DLINA, kStoreLines);
+        if (onlyOwnCellsWritten(written)) {
+            for (int32_t i = 1; i <= written; ++i)
+                if (const DecodedLine& line = machine_.PROG.decoding(i); writesCell(line))
+                    machine_.PAMYAT[static_cast<std::size_t>(line.number)] = 0;
+            machine_.lineCounter() = 0;
+        } else {
+            machine_.PAMYAT.fill(0);
+        }
+        if (store_ == StoreLines::Cleared)
+            clearStoreLines(machine_);
         machine_.AKK = 0;
         machine_.randomState = 0;
     }
 
 private:
+    static bool writesCell(const DecodedLine& line) {
+        return line.command == static_cast<uint8_t>(Command::PER) &&
+               line.value == DecodedLine::Value::Direct && line.number >= 0 &&
+               line.number < kCellCount;
+    }
+
+    // Whether every cell the run wrote is named by a performed "ПЕР" line itself.
+    bool onlyOwnCellsWritten(int32_t written) const {
+        for (int32_t i = 1; i <= written; ++i) {
+            const DecodedLine& line = machine_.PROG.decoding(i);
+            if (line.command == static_cast<uint8_t>(Command::PER) &&
+                line.value == DecodedLine::Value::Cell)
+                return false;
+        }
+        return true;
+    }
+
     Machine& machine_;
+    StoreLines store_;
 };
 
-std::string secondsText(double seconds) {
-    std::ostringstream text;
-    text << seconds;
-    return text.str();
-}
-
 } // namespace
+
+void clearStoreLines(Machine& machine) {
+    for (int32_t i = 1; i <= std::min(machine.DLINA, kStoreLines); ++i)
+        machine.PROG.write(i, {});
+    machine.DLINA = 0;
+}
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -97,10 +147,10 @@ uint32_t caseSeed(const TaskCase& taskCase) {
 class CaseRun::Run {
 public:
     Run(Machine& machine, const std::vector<std::string>& program, const TaskCase& taskCase,
-        const std::atomic<bool>* interrupt)
-        : taskCase_(taskCase), window_(taskCase.output.size() + kLinesKeptBeyondExpected),
+        const std::atomic<bool>* interrupt, StoreLines store)
+        : taskCase_(taskCase), window_(taskCase),
           cycle_(machine, window_, [seed = caseSeed(taskCase)] { return seed; }) {
-        restorer_.emplace(machine);
+        restorer_.emplace(machine, store);
         policy_.answer = [this](std::string_view) -> std::optional<std::string> {
             if (answered_ == taskCase_.input.size())
                 return std::nullopt;
@@ -147,8 +197,7 @@ public:
         result.steps = cycle_.steps();
         window_.fillOutput(result);
         result.answersAsked = answered_;
-        const bool matches = !firstDifference(taskCase_.output, result.output, taskCase_.comparison,
-                                              result.nonBlankLinesCut);
+        const bool matches = !result.difference;
         if (failure_) {
             result.status = CaseStatus::Error;
             result.message = failure_;
@@ -196,8 +245,8 @@ private:
 };
 
 CaseRun::CaseRun(Machine& machine, const std::vector<std::string>& program,
-                 const TaskCase& taskCase, const std::atomic<bool>* interrupt)
-    : run_(std::make_unique<Run>(machine, program, taskCase, interrupt)) {}
+                 const TaskCase& taskCase, const std::atomic<bool>* interrupt, StoreLines store)
+    : run_(std::make_unique<Run>(machine, program, taskCase, interrupt, store)) {}
 
 CaseRun::~CaseRun() = default;
 

@@ -20,6 +20,14 @@ struct Machine;
 // The seed of the generator that a case's run starts with: the task's seed, mixed.
 uint32_t caseSeed(const TaskCase& taskCase);
 
+// What becomes of the store's lines once a case is over: cleared, or kept for the next case
+// of the same program, which finds them as its run start writes them, so that each case of
+// a submission decodes its lines only once. The cells are put back either way.
+enum class StoreLines { Cleared, KeptForTheSameProgram };
+
+// Empties the store lines a run start wrote, once the last case of a program is over.
+void clearStoreLines(Machine& machine);
+
 // One case run a slice at a time, for a check that shares its thread with a window (the
 // editor's event loop, the page's clock): the machine, as at process start, is put back
 // once the case is over. Its time limit counts the time spent in its slices; `interrupt`,
@@ -27,7 +35,7 @@ uint32_t caseSeed(const TaskCase& taskCase);
 class CaseRun {
 public:
     CaseRun(Machine& machine, const std::vector<std::string>& program, const TaskCase& taskCase,
-            const std::atomic<bool>* interrupt = nullptr);
+            const std::atomic<bool>* interrupt = nullptr, StoreLines store = StoreLines::Cleared);
     CaseRun(const CaseRun&) = delete;
     CaseRun& operator=(const CaseRun&) = delete;
     ~CaseRun();

@@ -6,10 +6,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -18,6 +21,12 @@
 namespace zuro {
 
 struct Machine;
+
+// Starts a thread of the check: a worker or the watchdog. Throws std::system_error when the
+// system gives no more threads (a limit on processes or on memory); tests give one that
+// refuses.
+using ThreadStarter = std::function<std::jthread(std::function<void(std::stop_token)>)>;
+std::jthread startThread(std::function<void(std::stop_token)> body);
 
 // Stops the cases that outrun their time limits, however slow one step is: each worker arms
 // its slot with its case's deadline, and one thread sets the slot's flag once the deadline
@@ -39,7 +48,8 @@ public:
         std::optional<std::chrono::steady_clock::time_point> deadline_;
     };
 
-    explicit Watchdog(std::size_t slots);
+    // Throws std::system_error when its thread cannot start.
+    explicit Watchdog(std::size_t slots, const ThreadStarter& start = startThread);
 
     Slot& slot(std::size_t i) { return slots_[i]; }
 
@@ -48,7 +58,9 @@ private:
 
     std::unique_ptr<Slot[]> slots_;
     std::size_t count_;
-    std::jthread thread_; // last: stopped and joined before the slots go
+    std::mutex sleeping_;
+    std::condition_variable_any wake_; // a stop ends the wait at once
+    std::jthread thread_;              // last: stopped and joined before the slots go
 };
 
 // One case on a machine as at process start, which it leaves so: the cells and store lines
@@ -66,9 +78,10 @@ struct Submission {
     std::optional<std::string> unreadable;
 };
 
-// A submission's text, read as the editor opens it. Throws ZuroError for a file that is not
-// a regular file (a named pipe would wait for a writer, a device could read for ever),
-// without waiting on it, and for one that cannot be read.
+// A submission's text, read as the editor opens it, the file opened once. Throws ZuroError,
+// naming the file as given, for a file that is not a regular file (a named pipe would wait
+// for a writer, a device could read for ever), without waiting on it, and for one that
+// cannot be read.
 std::string readSubmission(const std::string& file);
 
 // The same file's bytes as they are, before line breaks are made one and a NUL byte ends
@@ -83,8 +96,25 @@ SubmissionResult checkSubmission(Machine& machine, const Task& task, const Submi
 // The most submissions checked at a time.
 inline constexpr unsigned kMostJobs = 1024;
 
-// Every submission, `jobs` at a time (never more workers than submissions); the results
-// stand in the order of `submissions`.
+// No thread of the check could start, not even the watchdog that keeps the time limits, or
+// no machine could be made for this thread.
+class CheckCannotStart : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Every submission, `jobs` at a time (never more workers than submissions, and only as many
+// as the system lets start, down to this thread alone). `finished` gets each result in the
+// order of `submissions`, as soon as it and every one before it are done, from one thread
+// at a time; workers wait rather than run far ahead of a slow submission, so that the
+// results waiting their turn stay few. Gives the number of workers started. Throws
+// CheckCannotStart.
+std::size_t checkSubmissions(const Task& task, const std::vector<Submission>& submissions,
+                             unsigned jobs,
+                             const std::function<void(const SubmissionResult&)>& finished,
+                             const ThreadStarter& start = startThread);
+
+// The same, the results gathered in the order of `submissions`.
 std::vector<SubmissionResult>
 checkSubmissions(const Task& task, const std::vector<Submission>& submissions, unsigned jobs);
 

@@ -1,5 +1,7 @@
 #include "difference.h"
 
+#include "cp1251.h"
+
 #include <algorithm>
 
 namespace zuro {
@@ -40,6 +42,59 @@ std::optional<Difference> firstDifference(const std::vector<std::string>& expect
     if (i < got.size())
         difference.got = got[i];
     return difference;
+}
+
+OutputComparison::OutputComparison(const std::vector<std::string>& expected, Comparison comparison,
+                                   std::size_t keptBytes)
+    : comparison_(comparison), keptBytes_(keptBytes) {
+    want_.reserve(expected.size());
+    for (const std::string& line : expected)
+        want_.emplace_back(compared(utf8ToCp1251(line)));
+    while (comparison == Comparison::Trim && !want_.empty() && want_.back().empty())
+        want_.pop_back();
+}
+
+std::string_view OutputComparison::compared(std::string_view line) const {
+    if (comparison_ == Comparison::Exact)
+        return line;
+    return line.substr(0, line.find_last_not_of(" \t") + 1);
+}
+
+void OutputComparison::add(std::string_view line) {
+    const std::string_view seen = compared(line);
+    const uint64_t at = lines_++;
+    if (comparison_ == Comparison::Exact || !seen.empty())
+        counted_ = lines_;
+    if (!mismatch_ && (at >= want_.size() || seen != want_[at])) {
+        mismatch_ = at;
+        mismatchGot_ = seen.substr(0, keptBytes_);
+        gotCharacters_ = seen.size();
+    }
+}
+
+void OutputComparison::clear() {
+    lines_ = 0;
+    counted_ = 0;
+    mismatch_.reset();
+    mismatchGot_.clear();
+    gotCharacters_ = 0;
+}
+
+// As firstDifference: the output the comparison sees is its first `counted_` lines, the
+// empty lines after them dropped under "trim"; the first line that differs among them is
+// the first mismatch, unless they end before it.
+std::optional<Difference> OutputComparison::difference() const {
+    if (mismatch_ && *mismatch_ < counted_) {
+        Difference difference{static_cast<std::size_t>(*mismatch_ + 1), std::nullopt,
+                              cp1251ToUtf8(mismatchGot_)};
+        if (*mismatch_ < want_.size())
+            difference.expected = cp1251ToUtf8(want_[*mismatch_]);
+        return difference;
+    }
+    if (counted_ == want_.size())
+        return std::nullopt;
+    return Difference{static_cast<std::size_t>(counted_ + 1),
+                      cp1251ToUtf8(want_[static_cast<std::size_t>(counted_)]), std::nullopt};
 }
 
 } // namespace zuro

@@ -192,8 +192,12 @@ void explain(const TaskCase& taskCase, const CaseResult& result, CaseFeedback& f
         feedback.hint = "сдайте файл программы ЗУРО (.ZUR)";
         return;
     }
-    const std::optional<Difference> difference = firstDifference(
-        taskCase.output, result.output, taskCase.comparison, result.nonBlankLinesCut);
+    // A checked case carries the difference its run found on every line; the kept output
+    // may be cut, so it is compared here only for a result that carries none.
+    const std::optional<Difference> difference =
+        result.difference ? result.difference
+                          : firstDifference(taskCase.output, result.output, taskCase.comparison,
+                                            result.nonBlankLinesCut);
     if (difference) {
         feedback.differenceLine = difference->line;
         feedback.expected = visibleOrMissing(difference->expected);

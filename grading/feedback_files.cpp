@@ -105,14 +105,21 @@ std::vector<std::string> writeFeedbackFiles(const std::string& folder, const Tas
         files.push_back(submission.file);
     const std::vector<std::string> names = feedbackFileNames(files);
     std::vector<std::string> problems;
-    for (std::size_t i = 0; i < submissions.size(); ++i) {
-        const std::string path = (fs::path(folder) / names[i]).string();
-        const std::string text =
-            feedbackText(submissionFeedback(task, submissions[i], FeedbackView::Pupil));
-        if (const std::optional<std::string> problem = writeFile(path, text))
-            problems.push_back(path + ": " + *problem);
-    }
+    for (std::size_t i = 0; i < submissions.size(); ++i)
+        if (std::optional<std::string> problem =
+                writeFeedbackFile(folder, names[i], task, submissions[i]))
+            problems.push_back(std::move(*problem));
     return problems;
+}
+
+std::optional<std::string> writeFeedbackFile(const std::string& folder, const std::string& name,
+                                             const Task& task, const SubmissionResult& submission) {
+    const std::string path = (fs::path(folder) / name).string();
+    const std::string text =
+        feedbackText(submissionFeedback(task, submission, FeedbackView::Pupil));
+    if (const std::optional<std::string> problem = writeFile(path, text))
+        return path + ": " + *problem;
+    return std::nullopt;
 }
 
 } // namespace zuro

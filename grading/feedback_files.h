@@ -24,6 +24,11 @@ std::vector<std::string> feedbackFileNames(const std::vector<std::string>& submi
 std::vector<std::string> writeFeedbackFiles(const std::string& folder, const Task& task,
                                             const std::vector<SubmissionResult>& submissions);
 
+// One submission's feedback, as writeFeedbackFiles writes it, to the file `name` (one of
+// feedbackFileNames) in `folder`, which exists; the problem "FILE: reason" when it cannot.
+std::optional<std::string> writeFeedbackFile(const std::string& folder, const std::string& name,
+                                             const Task& task, const SubmissionResult& submission);
+
 // Creates the folder when it is missing; the reason when it cannot be.
 std::optional<std::string> prepareFeedbackFolder(const std::string& folder);
 

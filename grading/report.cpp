@@ -15,18 +15,6 @@ namespace zuro {
 
 namespace {
 
-int casesPassed(const std::vector<SubmissionResult>& submissions) {
-    return std::accumulate(submissions.begin(), submissions.end(), 0,
-                           [](int sum, const SubmissionResult& s) { return sum + s.passed(); });
-}
-
-int submissionsPassed(const std::vector<SubmissionResult>& submissions) {
-    return static_cast<int>(
-        std::count_if(submissions.begin(), submissions.end(), [](const SubmissionResult& s) {
-            return s.passed() == static_cast<int>(s.cases.size());
-        }));
-}
-
 // The code points of a UTF-8 text, each with the bytes it came from; a byte that starts no
 // valid sequence stands for U+FFFD.
 template <typename Visit> void eachValidCodePoint(std::string_view text, Visit visit) {
@@ -45,14 +33,36 @@ std::string validUtf8(std::string_view text) {
     return result;
 }
 
+// Printable ASCII alone, as most file names are: nothing in it to escape, a byte a character.
+bool plainAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
 std::size_t displayWidth(std::string_view text) {
+    if (plainAscii(text))
+        return text.size();
     std::size_t width = 0;
     eachValidCodePoint(text, [&width](char32_t, std::string_view) { ++width; });
     return width;
 }
 
-std::string padded(std::string_view text, std::size_t width) {
-    return std::string(text) + std::string(width - std::min(width, displayWidth(text)), ' ');
+// The text and blanks up to the width, written straight into the report: a class's table
+// makes no string of each cell.
+struct Padded {
+    std::string_view text;
+    std::size_t width;
+};
+
+Padded padded(std::string_view text, std::size_t width) {
+    return {text, width};
+}
+
+std::ostream& operator<<(std::ostream& out, const Padded& cell) {
+    out << cell.text;
+    for (std::size_t blanks = cell.width - std::min(cell.width, displayWidth(cell.text)); blanks;
+         --blanks)
+        out.put(' ');
+    return out;
 }
 
 // Characters that a terminal obeys instead of showing: C0 and C1 controls and DEL, and the
@@ -73,6 +83,8 @@ std::string hex(char32_t code, int digits) {
 // A text for a terminal, on one line: control characters as \xNN or \uNNNN, which a
 // pupil's output can hold to clear the teacher's screen or retitle the window.
 std::string visible(std::string_view text) {
+    if (plainAscii(text))
+        return std::string(text);
     std::string result;
     eachValidCodePoint(text, [&result](char32_t code, std::string_view bytes) {
         if (!isControl(code))
@@ -117,16 +129,6 @@ std::string joined(const std::vector<std::string>& texts, std::string_view separ
     return text;
 }
 
-// How many submissions passed each case.
-std::vector<std::size_t> passesPerCase(const Task& task,
-                                       const std::vector<SubmissionResult>& submissions) {
-    std::vector<std::size_t> passes(task.cases.size(), 0);
-    for (const SubmissionResult& submission : submissions)
-        for (std::size_t c = 0; c < passes.size() && c < submission.cases.size(); ++c)
-            passes[c] += submission.cases[c].status == CaseStatus::Pass;
-    return passes;
-}
-
 // "2 entries of the folders are not .ZUR files and were not checked: a.txt, b.png".
 std::string otherFilesText(const std::vector<std::string>& otherFiles) {
     return std::to_string(otherFiles.size()) +
@@ -137,13 +139,15 @@ std::string otherFilesText(const std::vector<std::string>& otherFiles) {
 
 // What a failing case comes to: the first differing output line, or the message with its
 // line.
-std::string explanation(const TaskCase& taskCase, const CaseResult& result) {
-    if (result.status == CaseStatus::Wrong) {
-        const std::optional<Difference> difference = firstDifference(
-            taskCase.output, result.output, taskCase.comparison, result.nonBlankLinesCut);
-        if (difference)
-            return "output line " + std::to_string(difference->line) + ": expected " +
-                   quoted(difference->expected) + ", got " + quoted(difference->got);
+std::string explanation(const CaseResult& result) {
+    if (result.status == CaseStatus::Wrong && result.difference) {
+        const Difference& difference = *result.difference;
+        std::string text = "output line " + std::to_string(difference.line) + ": expected " +
+                           quoted(difference.expected) + ", got " + quoted(difference.got);
+        if (difference.got && result.gotCharacters > kBytesKeptBeyondExpected)
+            text += " (its first " + std::to_string(kBytesKeptBeyondExpected) + " of " +
+                    std::to_string(result.gotCharacters) + " characters)";
+        return text;
     }
     std::string text;
     if (result.status == CaseStatus::Error && result.line)
@@ -154,84 +158,183 @@ std::string explanation(const TaskCase& taskCase, const CaseResult& result) {
     return text;
 }
 
+// Counts kept as the results go by, for the ends of the reports.
+struct Tally {
+    std::size_t submissions = 0;
+    std::size_t submissionsPassed = 0;
+    std::size_t casesPassed = 0;
+    std::vector<std::size_t> passesPerCase; // how many submissions passed each case
+
+    explicit Tally(const Task& task) : passesPerCase(task.cases.size(), 0) {}
+
+    void add(const SubmissionResult& submission) {
+        ++submissions;
+        casesPassed += static_cast<std::size_t>(submission.passed());
+        submissionsPassed += submission.passed() == static_cast<int>(submission.cases.size());
+        for (std::size_t c = 0; c < passesPerCase.size() && c < submission.cases.size(); ++c)
+            passesPerCase[c] += submission.cases[c].status == CaseStatus::Pass;
+    }
+
+    std::string summary(const Task& task) const {
+        return std::to_string(submissionsPassed) + " of " + std::to_string(submissions) +
+               " submissions passed every case; " + std::to_string(casesPassed) + " of " +
+               std::to_string(submissions * task.cases.size()) + " cases passed";
+    }
+};
+
+} // namespace
+
+// One format's report: its beginning, a part for each submission and its end.
+class FormatWriter {
+public:
+    FormatWriter(std::ostream& out, const Task& task, const std::vector<std::string>& otherFiles)
+        : out_(out), task_(task), otherFiles_(otherFiles), tally_(task) {}
+    virtual ~FormatWriter() = default;
+
+    virtual void begin(const std::vector<Submission>& submissions) = 0;
+    virtual void add(const SubmissionResult& submission) = 0;
+    virtual void finish() = 0;
+
+protected:
+    std::ostream& out_;
+    const Task& task_;
+    const std::vector<std::string> otherFiles_;
+    Tally tally_;
+};
+
+namespace {
+
+// Text kept aside in a temporary file until the report's end, so that memory does not grow
+// with the class; in memory when no temporary file can be made.
+class Spool {
+public:
+    Spool() : file_(std::tmpfile()) {}
+    Spool(const Spool&) = delete;
+    Spool& operator=(const Spool&) = delete;
+    ~Spool() {
+        if (file_)
+            std::fclose(file_);
+    }
+
+    // A file that refuses more (a full disk) gives its text back to memory.
+    void write(std::string_view text) {
+        if (file_ && std::fwrite(text.data(), 1, text.size(), file_) == text.size()) {
+            filed_ += text.size();
+            return;
+        }
+        if (file_) {
+            std::ostringstream filed;
+            copyFile(filed);
+            memory_ = filed.str().substr(0, filed_);
+            std::fclose(file_);
+            file_ = nullptr;
+        }
+        memory_ += text;
+    }
+
+    void copyTo(std::ostream& out) {
+        copyFile(out);
+        out << memory_;
+    }
+
+private:
+    void copyFile(std::ostream& out) {
+        if (!file_)
+            return;
+        std::rewind(file_);
+        char buffer[65536];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, file_)) > 0;)
+            out.write(buffer, static_cast<std::streamsize>(got));
+    }
+
+    std::FILE* file_;
+    std::size_t filed_ = 0;
+    std::string memory_;
+};
+
 // --- text --------------------------------------------------------------------------------
 
-void writeText(std::ostream& out, const Task& task,
-               const std::vector<SubmissionResult>& submissions,
-               const std::vector<std::string>& otherFiles) {
-    out << "Task \"" << visible(task.title) << "\": " << task.cases.size() << " case"
-        << (task.cases.size() == 1 ? "" : "s") << ", " << submissions.size() << " submission"
-        << (submissions.size() == 1 ? "" : "s") << ", " << mostPoints(task) << " point"
-        << (mostPoints(task) == 1 ? "" : "s") << "\n\n";
+// The table's columns are as wide as the file names and the statuses a case ends in; only
+// "unreadable", wider than the others, stands out of its column.
+class TextWriter : public FormatWriter {
+public:
+    using FormatWriter::FormatWriter;
 
-    std::size_t fileWidth = displayWidth("submission");
-    for (const SubmissionResult& submission : submissions)
-        fileWidth = std::max(fileWidth, displayWidth(visible(submission.file)));
-    std::vector<std::size_t> widths;
-    for (std::size_t c = 0; c < task.cases.size(); ++c) {
-        std::size_t width = std::to_string(c + 1).size();
-        for (const SubmissionResult& submission : submissions)
-            width = std::max(width, statusName(submission.cases[c].status).size());
-        widths.push_back(width);
-    }
-    const std::size_t passedWidth = displayWidth("passed");
-    out << padded("submission", fileWidth);
-    for (std::size_t c = 0; c < task.cases.size(); ++c)
-        out << "  " << padded(std::to_string(c + 1), widths[c]);
-    out << "  passed  points\n";
-    for (const SubmissionResult& submission : submissions) {
-        out << padded(visible(submission.file), fileWidth);
-        for (std::size_t c = 0; c < task.cases.size(); ++c)
-            out << "  " << padded(statusName(submission.cases[c].status), widths[c]);
-        out << "  "
-            << padded(std::to_string(submission.passed()) + "/" +
-                          std::to_string(submission.cases.size()),
-                      passedWidth)
-            << "  " << pointsText(task, submission) << "\n";
+    void begin(const std::vector<Submission>& submissions) override {
+        out_ << "Task \"" << visible(task_.title) << "\": " << task_.cases.size() << " case"
+             << (task_.cases.size() == 1 ? "" : "s") << ", " << submissions.size() << " submission"
+             << (submissions.size() == 1 ? "" : "s") << ", " << mostPoints(task_) << " point"
+             << (mostPoints(task_) == 1 ? "" : "s") << "\n\n";
+        fileWidth_ = displayWidth("submission");
+        for (const Submission& submission : submissions)
+            fileWidth_ = std::max(fileWidth_, displayWidth(visible(submission.file)));
+        for (std::size_t c = 0; c < task_.cases.size(); ++c)
+            widths_.push_back(std::max(std::to_string(c + 1).size(), kStatusWidth));
+        out_ << padded("submission", fileWidth_);
+        for (std::size_t c = 0; c < task_.cases.size(); ++c)
+            out_ << "  " << padded(std::to_string(c + 1), widths_[c]);
+        out_ << "  passed  points\n";
     }
 
-    out << "\nCases:";
-    for (std::size_t c = 0; c < task.cases.size(); ++c)
-        out << (c ? ";" : "") << " " << c + 1 << " " << visible(task.cases[c].name)
-            << (task.cases[c].hidden ? " (hidden)" : "");
-    out << "\n";
+    void add(const SubmissionResult& submission) override {
+        tally_.add(submission);
+        out_ << padded(visible(submission.file), fileWidth_);
+        for (std::size_t c = 0; c < task_.cases.size(); ++c)
+            out_ << "  " << padded(statusName(submission.cases[c].status), widths_[c]);
+        out_ << "  "
+             << padded(std::to_string(submission.passed()) + "/" +
+                           std::to_string(submission.cases.size()),
+                       displayWidth("passed"))
+             << "  " << pointsText(task_, submission) << "\n";
 
-    bool first = true;
-    for (const SubmissionResult& submission : submissions) {
-        for (const std::string& note : notesOf(task, submission)) {
-            out << (first ? "\n" : "") << visible(submission.file) << ": note: " << visible(note)
-                << "\n";
-            first = false;
-        }
-        for (std::size_t c = 0; c < task.cases.size(); ++c) {
+        std::string text;
+        for (const std::string& note : notesOf(task_, submission))
+            text += visible(submission.file) + ": note: " + visible(note) + "\n";
+        for (std::size_t c = 0; c < task_.cases.size(); ++c) {
             const CaseResult& result = submission.cases[c];
             if (result.status == CaseStatus::Pass)
                 continue;
-            out << (first ? "\n" : "") << visible(submission.file) << ", case " << c + 1 << " \""
-                << visible(task.cases[c].name) << "\": " << statusName(result.status) << "\n  "
-                << visible(explanation(task.cases[c], result)) << "\n";
-            first = false;
+            text += visible(submission.file) + ", case " + std::to_string(c + 1) + " \"" +
+                    visible(task_.cases[c].name) + "\": " + std::string(statusName(result.status)) +
+                    "\n  " + visible(explanation(result)) + "\n";
         }
+        explained_ |= !text.empty();
+        explanations_.write(text);
     }
 
-    out << "\n"
-        << submissionsPassed(submissions) << " of " << submissions.size()
-        << " submissions passed every case; " << casesPassed(submissions) << " of "
-        << submissions.size() * task.cases.size() << " cases passed\n";
-    if (!otherFiles.empty())
-        out << visible(otherFilesText(otherFiles)) << "\n";
+    void finish() override {
+        out_ << "\nCases:";
+        for (std::size_t c = 0; c < task_.cases.size(); ++c)
+            out_ << (c ? ";" : "") << " " << c + 1 << " " << visible(task_.cases[c].name)
+                 << (task_.cases[c].hidden ? " (hidden)" : "");
+        out_ << "\n";
+        if (explained_) {
+            out_ << "\n";
+            explanations_.copyTo(out_);
+        }
+        out_ << "\n" << tally_.summary(task_) << "\n";
+        if (!otherFiles_.empty())
+            out_ << visible(otherFilesText(otherFiles_)) << "\n";
 
-    out << "\nPassed per case:\n";
-    const std::vector<std::size_t> passes = passesPerCase(task, submissions);
-    std::size_t nameWidth = 0;
-    for (const TaskCase& taskCase : task.cases)
-        nameWidth = std::max(nameWidth, displayWidth(visible(taskCase.name)));
-    const std::size_t numberWidth = std::to_string(task.cases.size()).size();
-    for (std::size_t c = 0; c < task.cases.size(); ++c)
-        out << "  " << padded(std::to_string(c + 1), numberWidth) << "  "
-            << padded(visible(task.cases[c].name), nameWidth) << "  " << passes[c] << " of "
-            << submissions.size() << "\n";
-}
+        out_ << "\nPassed per case:\n";
+        std::size_t nameWidth = 0;
+        for (const TaskCase& taskCase : task_.cases)
+            nameWidth = std::max(nameWidth, displayWidth(visible(taskCase.name)));
+        const std::size_t numberWidth = std::to_string(task_.cases.size()).size();
+        for (std::size_t c = 0; c < task_.cases.size(); ++c)
+            out_ << "  " << padded(std::to_string(c + 1), numberWidth) << "  "
+                 << padded(visible(task_.cases[c].name), nameWidth) << "  "
+                 << tally_.passesPerCase[c] << " of " << tally_.submissions << "\n";
+    }
+
+private:
+    static constexpr std::size_t kStatusWidth = 5; // "wrong", "error", "steps", "input"
+
+    std::size_t fileWidth_ = 0;
+    std::vector<std::size_t> widths_;
+    Spool explanations_;
+    bool explained_ = false;
+};
 
 // --- json --------------------------------------------------------------------------------
 
@@ -239,22 +342,28 @@ double roundedSeconds(double seconds) {
     return std::round(seconds * 1e6) / 1e6;
 }
 
-void writeJson(std::ostream& out, const Task& task,
-               const std::vector<SubmissionResult>& submissions,
-               const std::vector<std::string>& otherFiles) {
-    using nlohmann::ordered_json;
-    ordered_json list = ordered_json::array();
-    for (const SubmissionResult& submission : submissions) {
+// The report object, its submissions written one by one as nlohmann::json would indent
+// them in place; the count of those that passed comes after them.
+class JsonWriter : public FormatWriter {
+public:
+    using FormatWriter::FormatWriter;
+
+    void begin(const std::vector<Submission>& submissions) override {
+        out_ << "{\n  \"task\": " << dumped(ordered_json(task_.title))
+             << ",\n  \"total\": " << submissions.size() << ",\n  \"submissions\": [";
+    }
+
+    void add(const SubmissionResult& submission) override {
         ordered_json cases = ordered_json::array();
-        for (std::size_t c = 0; c < task.cases.size(); ++c) {
+        for (std::size_t c = 0; c < task_.cases.size(); ++c) {
             const CaseResult& result = submission.cases[c];
             ordered_json one;
-            one["name"] = task.cases[c].name;
-            one["hidden"] = task.cases[c].hidden;
+            one["name"] = task_.cases[c].name;
+            one["hidden"] = task_.cases[c].hidden;
             one["status"] = statusName(result.status);
             one["steps"] = result.steps;
             one["seconds"] = roundedSeconds(result.seconds);
-            one["expected"] = task.cases[c].output;
+            one["expected"] = task_.cases[c].output;
             one["output"] = result.output;
             one["output_lines"] = result.outputLines;
             one["message"] = result.message ? ordered_json(*result.message) : ordered_json();
@@ -266,30 +375,44 @@ void writeJson(std::ostream& out, const Task& task,
         one["file"] = submission.file;
         one["passed"] = submission.passed();
         one["total"] = submission.cases.size();
-        one["points"] = pointsOf(task, submission);
-        one["max_points"] = mostPoints(task);
-        const std::vector<std::string> notes = notesOf(task, submission);
+        one["points"] = pointsOf(task_, submission);
+        one["max_points"] = mostPoints(task_);
+        const std::vector<std::string> notes = notesOf(task_, submission);
         one["note"] = notes.empty() ? ordered_json() : ordered_json(joined(notes, "; "));
         one["notes"] = notes;
         one["cases"] = std::move(cases);
-        list.push_back(std::move(one));
+        std::string text = dumped(one, 2);
+        // Strings hold their line breaks escaped: every break is the layout's.
+        for (std::size_t at = text.find('\n'); at != std::string::npos;
+             at = text.find('\n', at + 5))
+            text.insert(at + 1, "    ");
+        out_ << (tally_.submissions ? ",\n    " : "\n    ") << text;
+        tally_.add(submission);
     }
-    ordered_json report;
-    report["task"] = task.title;
-    report["passed"] = submissionsPassed(submissions);
-    report["total"] = submissions.size();
-    report["submissions"] = std::move(list);
-    ordered_json perCase = ordered_json::array();
-    const std::vector<std::size_t> passes = passesPerCase(task, submissions);
-    for (std::size_t c = 0; c < task.cases.size(); ++c)
-        perCase.push_back({{"name", task.cases[c].name},
-                           {"hidden", task.cases[c].hidden},
-                           {"passed", passes[c]},
-                           {"total", submissions.size()}});
-    report["cases"] = std::move(perCase);
-    report["other_files"] = otherFiles;
-    out << report.dump(2, ' ', false, ordered_json::error_handler_t::replace) << "\n";
-}
+
+    void finish() override {
+        ordered_json perCase = ordered_json::array();
+        for (std::size_t c = 0; c < task_.cases.size(); ++c)
+            perCase.push_back({{"name", task_.cases[c].name},
+                               {"hidden", task_.cases[c].hidden},
+                               {"passed", tally_.passesPerCase[c]},
+                               {"total", tally_.submissions}});
+        std::string cases = dumped(perCase, 2);
+        for (std::size_t at = cases.find('\n'); at != std::string::npos;
+             at = cases.find('\n', at + 3))
+            cases.insert(at + 1, "  ");
+        out_ << (tally_.submissions ? "\n  ]" : "]")
+             << ",\n  \"passed\": " << tally_.submissionsPassed << ",\n  \"cases\": " << cases
+             << ",\n  \"other_files\": " << dumped(ordered_json(otherFiles_)) << "\n}\n";
+    }
+
+private:
+    using ordered_json = nlohmann::ordered_json;
+
+    static std::string dumped(const ordered_json& value, int indent = -1) {
+        return value.dump(indent, ' ', false, ordered_json::error_handler_t::replace);
+    }
+};
 
 // --- junit -------------------------------------------------------------------------------
 
@@ -360,65 +483,67 @@ std::size_t unreadableCases(const SubmissionResult& submission) {
 }
 
 // A case that could not run is an error, one that ran and did not pass a failure, as test
-// runners count them.
-void writeJUnit(std::ostream& out, const Task& task,
-                const std::vector<SubmissionResult>& submissions,
-                const std::vector<std::string>& otherFiles) {
-    const double total = std::accumulate(
-        submissions.begin(), submissions.end(), 0.0,
-        [](double sum, const SubmissionResult& submission) { return sum + secondsOf(submission); });
-    const std::size_t tests = submissions.size() * task.cases.size();
-    const std::size_t errors = std::accumulate(
-        submissions.begin(), submissions.end(), std::size_t{0},
-        [](std::size_t sum, const SubmissionResult& s) { return sum + unreadableCases(s); });
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<testsuites name=\"" << attribute(task.title) << "\" tests=\"" << tests
-        << "\" failures=\"" << tests - static_cast<std::size_t>(casesPassed(submissions)) - errors
-        << "\" errors=\"" << errors << "\" time=\"" << secondsAttribute(total) << "\">\n";
-    for (const SubmissionResult& submission : submissions) {
+// runners count them. The whole run's failures, errors and time would be known only at the
+// end: test runners add them up from the suites.
+class JUnitWriter : public FormatWriter {
+public:
+    using FormatWriter::FormatWriter;
+
+    void begin(const std::vector<Submission>& submissions) override {
+        out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+             << "<testsuites name=\"" << attribute(task_.title) << "\" tests=\""
+             << submissions.size() * task_.cases.size() << "\">\n";
+    }
+
+    void add(const SubmissionResult& submission) override {
         const std::size_t suiteErrors = unreadableCases(submission);
-        out << "  <testsuite name=\"" << attribute(submission.file) << "\" tests=\""
-            << submission.cases.size() << "\" failures=\""
-            << submission.cases.size() - static_cast<std::size_t>(submission.passed()) - suiteErrors
-            << "\" errors=\"" << suiteErrors << "\" time=\""
-            << secondsAttribute(secondsOf(submission)) << "\">\n"
-            << "    <properties>\n      <property name=\"points\" value=\""
-            << pointsOf(task, submission) << "\"/>\n      <property name=\"max_points\" value=\""
-            << mostPoints(task) << "\"/>\n";
-        for (const std::string& note : notesOf(task, submission))
-            out << "      <property name=\"note\" value=\"" << attribute(note) << "\"/>\n";
-        out << "    </properties>\n";
-        for (std::size_t c = 0; c < task.cases.size(); ++c) {
+        out_ << "  <testsuite name=\"" << attribute(submission.file) << "\" tests=\""
+             << submission.cases.size() << "\" failures=\""
+             << submission.cases.size() - static_cast<std::size_t>(submission.passed()) -
+                    suiteErrors
+             << "\" errors=\"" << suiteErrors << "\" time=\""
+             << secondsAttribute(secondsOf(submission)) << "\">\n"
+             << "    <properties>\n      <property name=\"points\" value=\""
+             << pointsOf(task_, submission) << "\"/>\n      <property name=\"max_points\" value=\""
+             << mostPoints(task_) << "\"/>\n";
+        for (const std::string& note : notesOf(task_, submission))
+            out_ << "      <property name=\"note\" value=\"" << attribute(note) << "\"/>\n";
+        out_ << "    </properties>\n";
+        for (std::size_t c = 0; c < task_.cases.size(); ++c) {
             const CaseResult& result = submission.cases[c];
-            out << "    <testcase classname=\"" << attribute(submission.file) << "\" name=\""
-                << attribute(task.cases[c].name) << "\" time=\"" << secondsAttribute(result.seconds)
-                << "\">\n";
-            if (task.cases[c].hidden)
-                out << "      <properties>\n        <property name=\"hidden\" value=\"true\"/>\n"
-                    << "      </properties>\n";
+            out_ << "    <testcase classname=\"" << attribute(submission.file) << "\" name=\""
+                 << attribute(task_.cases[c].name) << "\" time=\""
+                 << secondsAttribute(result.seconds) << "\">\n";
+            if (task_.cases[c].hidden)
+                out_ << "      <properties>\n        <property name=\"hidden\" value=\"true\"/>\n"
+                     << "      </properties>\n";
             if (result.status != CaseStatus::Pass) {
                 const char* element = result.status == CaseStatus::Unreadable ? "error" : "failure";
-                out << "      <" << element << " type=\"" << statusName(result.status)
-                    << "\" message=\"" << attribute(explanation(task.cases[c], result)) << "\">"
-                    << xml("expected:\n" + listing(task.cases[c].output) + "output:\n" +
-                           listing(result.output))
-                    << "</" << element << ">\n";
+                out_ << "      <" << element << " type=\"" << statusName(result.status)
+                     << "\" message=\"" << attribute(explanation(result)) << "\">"
+                     << xml("expected:\n" + listing(task_.cases[c].output) + "output:\n" +
+                            listing(result.output))
+                     << "</" << element << ">\n";
             }
-            out << "      <system-out>" << xml(listing(result.output)) << "</system-out>\n"
-                << "    </testcase>\n";
+            out_ << "      <system-out>" << xml(listing(result.output)) << "</system-out>\n"
+                 << "    </testcase>\n";
         }
-        out << "  </testsuite>\n";
+        out_ << "  </testsuite>\n";
+        tally_.add(submission);
     }
-    if (!otherFiles.empty()) {
-        // A comment cannot hold "--".
-        std::string comment = xml(otherFilesText(otherFiles));
-        for (std::size_t at = comment.find("--"); at != std::string::npos;
-             at = comment.find("--", at))
-            comment.replace(at, 2, "-\u2010");
-        out << "  <!-- " << comment << " -->\n";
+
+    void finish() override {
+        if (!otherFiles_.empty()) {
+            // A comment cannot hold "--".
+            std::string comment = xml(otherFilesText(otherFiles_));
+            for (std::size_t at = comment.find("--"); at != std::string::npos;
+                 at = comment.find("--", at))
+                comment.replace(at, 2, "-\u2010");
+            out_ << "  <!-- " << comment << " -->\n";
+        }
+        out_ << "</testsuites>\n";
     }
-    out << "</testsuites>\n";
-}
+};
 
 // --- tap ---------------------------------------------------------------------------------
 
@@ -434,19 +559,24 @@ std::string tapDescription(std::string_view text) {
 }
 
 // A YAML double-quoted scalar. What YAML does not print goes escaped: controls as \xNN,
-// which TAP readers know too; U+FFFE and U+FFFF, which YAML refuses even escaped by some
+// which TAP readers know too, and a blank after a colon, which TAP::Parser's reader would
+// take for a key of a mapping; U+FFFE and U+FFFF, which YAML refuses even escaped by some
 // readers, as U+FFFD.
 std::string yamlString(std::string_view text) {
     std::string result = "\"";
-    eachValidCodePoint(text, [&result](char32_t code, std::string_view bytes) {
+    bool afterColon = false;
+    eachValidCodePoint(text, [&result, &afterColon](char32_t code, std::string_view bytes) {
         if (code == U'"' || code == U'\\')
             result += "\\" + std::string(bytes);
+        else if (code == U' ' && afterColon)
+            result += "\\x20";
         else if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
             result += "\\x" + hex(code, 2);
         else if (code == 0xFFFE || code == 0xFFFF)
             result += "\uFFFD";
         else
             result += bytes;
+        afterColon = code == U':';
     });
     return result + "\"";
 }
@@ -457,40 +587,49 @@ void yamlLines(std::ostream& out, std::string_view key, const std::vector<std::s
         out << "    - " << yamlString(line) << "\n";
 }
 
-void writeTap(std::ostream& out, const Task& task, const std::vector<SubmissionResult>& submissions,
-              const std::vector<std::string>& otherFiles) {
-    out << "TAP version 13\n1.." << submissions.size() * task.cases.size() << "\n";
-    std::size_t number = 0;
-    for (const SubmissionResult& submission : submissions) {
-        out << "# " << tapDescription(submission.file) << ": " << pointsText(task, submission)
-            << " points\n";
-        for (const std::string& note : notesOf(task, submission))
-            out << "# " << tapDescription(submission.file) << ": note: " << tapDescription(note)
-                << "\n";
-        for (std::size_t c = 0; c < task.cases.size(); ++c) {
+class TapWriter : public FormatWriter {
+public:
+    using FormatWriter::FormatWriter;
+
+    void begin(const std::vector<Submission>& submissions) override {
+        out_ << "TAP version 13\n1.." << submissions.size() * task_.cases.size() << "\n";
+    }
+
+    void add(const SubmissionResult& submission) override {
+        out_ << "# " << tapDescription(submission.file) << ": " << pointsText(task_, submission)
+             << " points\n";
+        for (const std::string& note : notesOf(task_, submission))
+            out_ << "# " << tapDescription(submission.file) << ": note: " << tapDescription(note)
+                 << "\n";
+        for (std::size_t c = 0; c < task_.cases.size(); ++c) {
             const CaseResult& result = submission.cases[c];
             const bool passed = result.status == CaseStatus::Pass;
-            out << (passed ? "ok " : "not ok ") << ++number << " - "
-                << tapDescription(submission.file + ": " + task.cases[c].name) << "\n";
+            out_ << (passed ? "ok " : "not ok ") << ++number_ << " - "
+                 << tapDescription(submission.file + ": " + task_.cases[c].name) << "\n";
             if (passed)
                 continue;
-            out << "  ---\n  status: " << statusName(result.status)
-                << (task.cases[c].hidden ? "\n  hidden: true" : "")
-                << "\n  message: " << yamlString(explanation(task.cases[c], result)) << "\n";
+            out_ << "  ---\n  status: " << statusName(result.status)
+                 << (task_.cases[c].hidden ? "\n  hidden: true" : "")
+                 << "\n  message: " << yamlString(explanation(result)) << "\n";
             if (result.line)
-                out << "  line: " << *result.line << "\n";
-            out << "  steps: " << result.steps << "\n";
-            yamlLines(out, "expected", task.cases[c].output);
-            yamlLines(out, "output", result.output);
-            out << "  ...\n";
+                out_ << "  line: " << *result.line << "\n";
+            out_ << "  steps: " << result.steps << "\n";
+            yamlLines(out_, "expected", task_.cases[c].output);
+            yamlLines(out_, "output", result.output);
+            out_ << "  ...\n";
         }
+        tally_.add(submission);
     }
-    out << "# " << submissionsPassed(submissions) << " of " << submissions.size()
-        << " submissions passed every case; " << casesPassed(submissions) << " of "
-        << submissions.size() * task.cases.size() << " cases passed\n";
-    if (!otherFiles.empty())
-        out << "# " << tapDescription(otherFilesText(otherFiles)) << "\n";
-}
+
+    void finish() override {
+        out_ << "# " << tally_.summary(task_) << "\n";
+        if (!otherFiles_.empty())
+            out_ << "# " << tapDescription(otherFilesText(otherFiles_)) << "\n";
+    }
+
+private:
+    std::size_t number_ = 0;
+};
 
 // --- csv ---------------------------------------------------------------------------------
 
@@ -512,40 +651,68 @@ std::string csvField(std::string_view text) {
     return quotedField + "\"";
 }
 
-void writeCsv(std::ostream& out, const Task& task, const std::vector<SubmissionResult>& submissions,
-              const std::vector<std::string>& otherFiles) {
-    const auto row = [&out](const std::vector<std::string>& fields) {
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            out << (i ? "," : "") << csvField(fields[i]);
-        out << "\r\n";
-    };
-    // The byte order mark tells spreadsheet programs that the Cyrillic is UTF-8.
-    out << "\xEF\xBB\xBF";
-    std::vector<std::string> header = {"file", "passed", "cases", "points", "max_points"};
-    for (const TaskCase& taskCase : task.cases)
-        header.push_back(validUtf8(taskCase.name));
-    header.emplace_back("notes");
-    row(header);
-    for (const SubmissionResult& submission : submissions) {
+class CsvWriter : public FormatWriter {
+public:
+    using FormatWriter::FormatWriter;
+
+    void begin(const std::vector<Submission>&) override {
+        // The byte order mark tells spreadsheet programs that the Cyrillic is UTF-8.
+        out_ << "\xEF\xBB\xBF";
+        std::vector<std::string> header = {"file", "passed", "cases", "points", "max_points"};
+        for (const TaskCase& taskCase : task_.cases)
+            header.push_back(validUtf8(taskCase.name));
+        header.emplace_back("notes");
+        row(header);
+    }
+
+    void add(const SubmissionResult& submission) override {
         std::vector<std::string> fields = {
             validUtf8(submission.file), std::to_string(submission.passed()),
-            std::to_string(submission.cases.size()), std::to_string(pointsOf(task, submission)),
-            std::to_string(mostPoints(task))};
+            std::to_string(submission.cases.size()), std::to_string(pointsOf(task_, submission)),
+            std::to_string(mostPoints(task_))};
         for (const CaseResult& result : submission.cases)
             fields.emplace_back(statusName(result.status));
-        fields.push_back(validUtf8(joined(notesOf(task, submission), "; ")));
+        fields.push_back(validUtf8(joined(notesOf(task_, submission), "; ")));
         row(fields);
+        tally_.add(submission);
     }
+
     // Below the gradebook, a table of its own: how the class did on each case, and what in
     // the folders was not checked.
-    row({});
-    row({"case", "name", "passed", "submissions", "hidden"});
-    const std::vector<std::size_t> passes = passesPerCase(task, submissions);
-    for (std::size_t c = 0; c < task.cases.size(); ++c)
-        row({std::to_string(c + 1), validUtf8(task.cases[c].name), std::to_string(passes[c]),
-             std::to_string(submissions.size()), task.cases[c].hidden ? "yes" : "no"});
-    for (const std::string& file : otherFiles)
-        row({"not checked", validUtf8(file)});
+    void finish() override {
+        row({});
+        row({"case", "name", "passed", "submissions", "hidden"});
+        for (std::size_t c = 0; c < task_.cases.size(); ++c)
+            row({std::to_string(c + 1), validUtf8(task_.cases[c].name),
+                 std::to_string(tally_.passesPerCase[c]), std::to_string(tally_.submissions),
+                 task_.cases[c].hidden ? "yes" : "no"});
+        for (const std::string& file : otherFiles_)
+            row({"not checked", validUtf8(file)});
+    }
+
+private:
+    void row(const std::vector<std::string>& fields) {
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            out_ << (i ? "," : "") << csvField(fields[i]);
+        out_ << "\r\n";
+    }
+};
+
+std::unique_ptr<FormatWriter> formatWriter(std::ostream& out, ReportFormat format, const Task& task,
+                                           const std::vector<std::string>& otherFiles) {
+    switch (format) {
+    case ReportFormat::Text:
+        return std::make_unique<TextWriter>(out, task, otherFiles);
+    case ReportFormat::Json:
+        return std::make_unique<JsonWriter>(out, task, otherFiles);
+    case ReportFormat::JUnit:
+        return std::make_unique<JUnitWriter>(out, task, otherFiles);
+    case ReportFormat::Tap:
+        return std::make_unique<TapWriter>(out, task, otherFiles);
+    case ReportFormat::Csv:
+        break;
+    }
+    return std::make_unique<CsvWriter>(out, task, otherFiles);
 }
 
 } // namespace
@@ -564,26 +731,40 @@ std::optional<ReportFormat> reportFormatNamed(std::string_view name) {
     return std::nullopt;
 }
 
+ReportWriter::ReportWriter(std::ostream& out, ReportFormat format, const Task& task,
+                           const std::vector<Submission>& submissions,
+                           const std::vector<std::string>& otherFiles)
+    : writer_(formatWriter(out, format, task, otherFiles)), submissions_(submissions) {}
+
+ReportWriter::~ReportWriter() = default;
+
+void ReportWriter::begin() {
+    if (!begun_)
+        writer_->begin(submissions_);
+    begun_ = true;
+}
+
+void ReportWriter::add(const SubmissionResult& submission) {
+    begin();
+    writer_->add(submission);
+}
+
+void ReportWriter::finish() {
+    begin();
+    writer_->finish();
+}
+
 void writeReport(std::ostream& out, ReportFormat format, const Task& task,
                  const std::vector<SubmissionResult>& submissions,
                  const std::vector<std::string>& otherFiles) {
-    switch (format) {
-    case ReportFormat::Text:
-        writeText(out, task, submissions, otherFiles);
-        break;
-    case ReportFormat::Json:
-        writeJson(out, task, submissions, otherFiles);
-        break;
-    case ReportFormat::JUnit:
-        writeJUnit(out, task, submissions, otherFiles);
-        break;
-    case ReportFormat::Tap:
-        writeTap(out, task, submissions, otherFiles);
-        break;
-    case ReportFormat::Csv:
-        writeCsv(out, task, submissions, otherFiles);
-        break;
-    }
+    std::vector<Submission> files;
+    files.reserve(submissions.size());
+    for (const SubmissionResult& submission : submissions)
+        files.push_back({submission.file, std::nullopt});
+    ReportWriter writer(out, format, task, files, otherFiles);
+    for (const SubmissionResult& submission : submissions)
+        writer.add(submission);
+    writer.finish();
 }
 
 } // namespace zuro

@@ -3,6 +3,7 @@
 #include "check.h"
 #include "task_file.h"
 
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string_view>
@@ -21,9 +22,36 @@ enum class ReportFormat {
 // "text", "json", "junit", "tap" or "csv".
 std::optional<ReportFormat> reportFormatNamed(std::string_view name);
 
-// `otherFiles` are the entries of the class folders that were not checked (not .ZUR).
-// Every report tells each case's hidden flag and shows everything of it: the reports are
-// the teacher's.
+class FormatWriter;
+
+// A report written as the results come, in the order of `submissions` (which outlives the
+// writer): each result when it is added, and of it only the counts that the report's end
+// gives. The text report keeps its explanations of the failing cases, which follow the
+// table, in a temporary file. The beginning is written with the first result, or at the
+// end when there is none. `otherFiles` are the entries of the class folders that were not
+// checked (not .ZUR). Every report tells each case's hidden flag and shows everything of
+// it: the reports are the teacher's.
+class ReportWriter {
+public:
+    ReportWriter(std::ostream& out, ReportFormat format, const Task& task,
+                 const std::vector<Submission>& submissions,
+                 const std::vector<std::string>& otherFiles = {});
+    ReportWriter(const ReportWriter&) = delete;
+    ReportWriter& operator=(const ReportWriter&) = delete;
+    ~ReportWriter();
+
+    void add(const SubmissionResult& submission);
+    void finish();
+
+private:
+    void begin();
+
+    std::unique_ptr<FormatWriter> writer_;
+    const std::vector<Submission>& submissions_;
+    bool begun_ = false;
+};
+
+// The whole report of results already gathered.
 void writeReport(std::ostream& out, ReportFormat format, const Task& task,
                  const std::vector<SubmissionResult>& submissions,
                  const std::vector<std::string>& otherFiles = {});

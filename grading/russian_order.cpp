@@ -50,6 +50,33 @@ std::vector<Rank> ranksOf(const std::u32string& codes) {
 
 } // namespace
 
+void sortRussian(std::vector<std::string>& names) {
+    // Each rank packed into one number that orders as the rank does.
+    struct Keyed {
+        std::u32string ranks;
+        std::string name;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(names.size());
+    for (std::string& name : names) {
+        Keyed one{{}, std::move(name)};
+        one.ranks.reserve(one.name.size());
+        eachCodePoint(one.name, [&one](char32_t code, std::string_view) {
+            const Rank rank = rankOf(code);
+            one.ranks +=
+                static_cast<char32_t>(static_cast<uint32_t>(rank.group) << 24 | rank.place);
+        });
+        keyed.push_back(std::move(one));
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.ranks != b.ranks)
+            return a.ranks < b.ranks;
+        return a.name < b.name;
+    });
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = std::move(keyed[i].name);
+}
+
 bool russianLess(std::string_view a, std::string_view b) {
     const std::u32string codesA = codePointsOf(a);
     const std::u32string codesB = codePointsOf(b);

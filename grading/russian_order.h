@@ -1,6 +1,8 @@
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace zuro {
 
@@ -9,5 +11,9 @@ namespace zuro {
 // blanks and punctuation first, then digits, Latin letters, Cyrillic letters and any other
 // character. Names that differ only in case or in bytes outside UTF-8 still get one order.
 bool russianLess(std::string_view a, std::string_view b);
+
+// Sorts the names as russianLess orders them, each name's place in the order worked out once
+// rather than at every comparison: a class folder holds thousands of names.
+void sortRussian(std::vector<std::string>& names);
 
 } // namespace zuro

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -77,6 +78,18 @@ public:
             return value->get();
         wrongType(node, key, "a string");
         return std::nullopt;
+    }
+
+    // A string that holds more than blanks.
+    std::optional<std::string> nonBlankText(const toml::node& node, std::string_view key,
+                                            std::string_view why) {
+        std::optional<std::string> value = text(node, key);
+        if (value && value->find_first_not_of(" \t\r\n\v\f") == std::string::npos) {
+            problem(lineOf(node), "'" + std::string(key) +
+                                      "' must not be empty or only blanks: " + std::string(why));
+            return std::nullopt;
+        }
+        return value;
     }
 
     // An array of strings: the answers or the expected lines. Each must be a line a program
@@ -150,12 +163,19 @@ public:
                 seconds = static_cast<double>(whole->get());
             else if (const auto* fraction = node.as_floating_point())
                 seconds = fraction->get();
-            if (!seconds || std::isnan(*seconds))
+            if (!seconds)
                 wrongType(node, key, "a number of seconds");
+            else if (std::isnan(*seconds))
+                problem(lineOf(node),
+                        "'seconds' must be a number of seconds, not nan (not a number)");
             else if (*seconds < 0)
                 problem(lineOf(node), "'seconds' must not be negative");
+            else if (*seconds > kMostCaseSeconds)
+                problem(lineOf(node), "'seconds' must be at most 86400 (one day), not " +
+                                          (std::isinf(*seconds) ? std::string("infinite")
+                                                                : secondsText(*seconds)));
             else
-                settings.seconds = *seconds;
+                settings.seconds = *seconds + 0.0; // a negative zero is 0 s
         } else if (key == "compare") {
             if (const std::optional<std::string> name = text(node, key)) {
                 if (*name == "exact")
@@ -190,7 +210,7 @@ public:
         for (auto&& [key, node] : table) {
             const std::string_view name = key.str();
             if (name == "name") {
-                if (auto value = text(node, name))
+                if (auto value = nonBlankText(node, name, "reports tell cases by their names"))
                     result.name = std::move(*value);
             } else if (name == "input") {
                 if (auto value = lines(node, name))
@@ -218,11 +238,7 @@ public:
         }
         if (!hasOutput)
             problem(lineOf(table), "this [[case]] has no 'output'");
-        if (result.name.empty())
-            problem(lineOf(table), "this [[case]] has an empty 'name': reports tell cases by "
-                                   "their names");
-        else if (const auto [earlier, fresh] = caseNames.emplace(result.name, lineOf(table));
-                 !fresh)
+        if (const auto [earlier, fresh] = caseNames.emplace(result.name, lineOf(table)); !fresh)
             problem(lineOf(table),
                     "the case name \"" + result.name + "\" is taken by the [[case]] at line " +
                         std::to_string(earlier->second) + ": reports tell cases by their names");
@@ -346,6 +362,12 @@ std::string plainWords(std::string_view description) {
 
 } // namespace
 
+std::string secondsText(double seconds) {
+    std::ostringstream text;
+    text << seconds;
+    return text.str();
+}
+
 Task parseTask(std::string_view text, const std::string& path) {
     if (const std::optional<int> line = NestingScanner(text).tooDeepAt())
         throw TaskFileError(
@@ -367,7 +389,7 @@ Task parseTask(std::string_view text, const std::string& path) {
     for (auto&& [key, node] : document) {
         const std::string_view name = key.str();
         if (name == "title") {
-            if (auto value = reader.text(node, name))
+            if (auto value = reader.nonBlankText(node, name, "reports name the task by it"))
                 task.title = std::move(*value);
         } else if (name != "case" && !reader.setting(node, name, settings)) {
             reader.problem(static_cast<int>(key.source().begin.line),

@@ -38,6 +38,12 @@ struct Task {
 
 inline constexpr uint64_t kDefaultCaseSteps = 1'000'000;
 inline constexpr double kDefaultCaseSeconds = 10;
+// The longest time limit a case may have: one day. Longer ones are no limit a class needs,
+// and far longer ones would not fit the clock.
+inline constexpr double kMostCaseSeconds = 86'400;
+
+// A number of seconds as messages show it: "0.05", "86400".
+std::string secondsText(double seconds);
 inline constexpr uint32_t kDefaultCaseSeed = 1; // so that "РАЗ" draws the same every time
 inline constexpr uint32_t kMostCasePoints = 1'000'000;
 

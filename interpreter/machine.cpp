@@ -47,6 +47,10 @@ inline OperandText operandText(std::string_view line) {
 void ProgramStore::write(int32_t n, std::string text) {
     if (!isStoreLine(n))
         throw std::out_of_range("store line " + std::to_string(n));
+    // The same text keeps its decoding: a run start that loads the program it ran before
+    // decodes none of it again.
+    if (lines_[static_cast<std::size_t>(n)] == text)
+        return;
     lines_[static_cast<std::size_t>(n)] = std::move(text);
     decoded_[static_cast<std::size_t>(n)] = DecodedLine();
 }

@@ -51,8 +51,8 @@ struct DecodedLine {
 static_assert(sizeof(DecodedLine) == 8, "the store's decoding grows with every line");
 
 // The program store, lines 1 to 32000, with the decoding of each line kept beside it.
-// Every write goes through write(), which drops the line's decoding, so none is stale; a
-// line is decoded again when the step next reads it.
+// Every write goes through write(), which drops the line's decoding when its text changes,
+// so none is stale; a line is decoded again when the step next reads it.
 class ProgramStore {
 public:
     // Store line n, 0 to 32000; the unused slot 0 is always empty.

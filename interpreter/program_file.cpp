@@ -242,6 +242,7 @@ void writeProgramFile(const std::string& path, std::string_view text) {
 
 std::vector<std::string> programLines(std::string_view text) {
     std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t end = text.find('\n', start);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -104,6 +105,17 @@ TEST(TaskFile, DefaultsWithoutSettingsAndTitleFromTheFileName) {
     EXPECT_EQ(task.cases[0].seed, 1u);
 }
 
+// Every limit a task file accepts is one the clock can keep: a day at most, and a negative
+// zero is no limit below nothing.
+TEST(TaskFile, TheLongestTimeLimitIsADayAndANegativeZeroIsZero) {
+    const zuro::Task task = zuro::parseTask(
+        "seconds = 86400\n[[case]]\noutput = []\n[[case]]\noutput = []\nseconds = -0.0\n",
+        "t.toml");
+    EXPECT_EQ(task.cases[0].seconds, zuro::kMostCaseSeconds);
+    EXPECT_EQ(task.cases[1].seconds, 0);
+    EXPECT_FALSE(std::signbit(task.cases[1].seconds));
+}
+
 struct BadTask {
     const char* name;
     const char* text;
@@ -161,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadTask{"NegativeCaseSeconds", "[[case]]\noutput = []\nseconds = -0.5\n", 3,
                 "'seconds' must not be negative"},
         BadTask{"NotANumberOfSeconds", "seconds = nan\n[[case]]\noutput = []\n", 1,
-                "'seconds' must be a number of seconds"},
+                "'seconds' must be a number of seconds, not nan (not a number)"},
         BadTask{"UnknownComparison", "compare = \"loose\"\n[[case]]\noutput = []\n", 1,
                 "'compare' must be \"exact\" or \"trim\""},
         BadTask{"SeedTooLarge", "seed = 4294967296\n[[case]]\noutput = []\n", 1,
@@ -177,8 +189,24 @@ INSTANTIATE_TEST_SUITE_P(
                 "holds a character that Windows-1251 lacks, so no ЗУРО program can print it"},
         BadTask{"AnswerOutsideWindows1251", "[[case]]\ninput = [\"½\"]\noutput = []\n", 2,
                 "so no ЗУРО program can read it"},
-        BadTask{"EmptyCaseName", "[[case]]\nname = \"\"\noutput = []\n", 1,
-                "this [[case]] has an empty 'name'"},
+        BadTask{"EmptyCaseName", "[[case]]\nname = \"\"\noutput = []\n", 2,
+                "'name' must not be empty or only blanks: reports tell cases by their names"},
+        BadTask{"BlankCaseName", "[[case]]\noutput = []\nname = \" \\t \"\n", 3,
+                "'name' must not be empty or only blanks"},
+        BadTask{"EmptyTitle", "\ntitle = \"\"\n[[case]]\noutput = []\n", 2,
+                "'title' must not be empty or only blanks: reports name the task by it"},
+        BadTask{"BlankTitle", "title = \"   \"\n[[case]]\noutput = []\n", 1,
+                "'title' must not be empty or only blanks"},
+        BadTask{"SecondsBeyondADay", "[[case]]\noutput = []\nseconds = 86400.5\n", 3,
+                "'seconds' must be at most 86400 (one day), not 86400.5"},
+        BadTask{"SecondsThatOverflowTheClock", "seconds = 1e10\n[[case]]\noutput = []\n", 1,
+                "'seconds' must be at most 86400 (one day), not 1e+10"},
+        BadTask{"HugeSeconds", "seconds = 1e300\n[[case]]\noutput = []\n", 1,
+                "at most 86400 (one day), not 1e+300"},
+        BadTask{"InfiniteSeconds", "[[case]]\noutput = []\nseconds = inf\n", 3,
+                "'seconds' must be at most 86400 (one day), not infinite"},
+        BadTask{"WholeSecondsBeyondADay", "seconds = 86401\n[[case]]\noutput = []\n", 1,
+                "at most 86400 (one day), not 86401"},
         BadTask{"DuplicateCaseNames",
                 "[[case]]\nname = \"a\"\noutput = []\n\n[[case]]\nname = \"a\"\noutput = []\n", 5,
                 "the case name \"a\" is taken by the [[case]] at line 1"},
@@ -415,6 +443,55 @@ TEST(CaseRunLimits, KeepsTheExpectedLinesAndAHundredMoreAndCountsTheRest) {
     EXPECT_EQ(result.outputLines, 50'000u);
 }
 
+// A limit beyond what the clock's type holds overflowed into the past, so every case that
+// took more than a millisecond ended as "time".
+TEST(CaseRunLimits, ALongTimeLimitLetsTheRunEnd) {
+    auto machine = std::make_unique<zuro::Machine>();
+    // 200 000 turns of a counted loop: some milliseconds.
+    const auto lines =
+        program({"ЗАГ 200000", "*", "*", "НОН", "МИН 1", "ЕСЛ 0", "ВВХ 5", "ПСТ готово"});
+    for (const double seconds : {zuro::kMostCaseSeconds, 1e10, 1e300, HUGE_VAL}) {
+        zuro::TaskCase c = taskCase({}, {"готово"});
+        c.steps = 10'000'000;
+        c.seconds = seconds;
+        EXPECT_EQ(zuro::statusName(zuro::runCase(*machine, lines, c).status), "pass") << seconds;
+    }
+}
+
+// A megabyte line printed in a loop kept 101 megabyte lines: a case keeps its expected
+// bytes and 64 KiB more, and still compares every line whole.
+TEST(CaseRunLimits, KeepsTheExpectedBytesAndABoundMoreAndComparesEveryLineWhole) {
+    auto machine = std::make_unique<zuro::Machine>();
+    const std::string wide(300'000, 'x');
+    zuro::TaskCase c = taskCase({}, {wide, wide});
+    c.steps = 1'000'000;
+    const auto twice = program({"ПСТ " + wide, "ПСТ " + wide});
+    EXPECT_EQ(zuro::statusName(zuro::runCase(*machine, twice, c).status), "pass");
+
+    // The same line printed 50 times, then once with one more character.
+    const auto looped = program(
+        {"ЗАГ 50", "*", "*", "ПСТ " + wide, "МИН 1", "ЕСЛ 0", "ВВХ 5", "ПСТ " + wide + "y"});
+    c.output = {wide, wide, wide};
+    const zuro::CaseResult result = zuro::runCase(*machine, looped, c);
+    EXPECT_EQ(zuro::statusName(result.status), "wrong");
+    EXPECT_EQ(result.outputLines, 51u);
+    std::size_t kept = 0;
+    for (const std::string& line : result.output)
+        kept += line.size();
+    EXPECT_EQ(kept, 3 * wide.size() + zuro::kBytesKeptBeyondExpected);
+    ASSERT_TRUE(result.difference);
+    EXPECT_EQ(result.difference->line, 4u);
+    EXPECT_EQ(result.difference->got, wide.substr(0, zuro::kBytesKeptBeyondExpected));
+    EXPECT_EQ(result.gotCharacters, wide.size());
+
+    // Only the last line differs, far past the kept bytes.
+    c.output.assign(51, wide);
+    const zuro::CaseResult last = zuro::runCase(*machine, looped, c);
+    ASSERT_TRUE(last.difference);
+    EXPECT_EQ(last.difference->line, 51u);
+    EXPECT_EQ(last.gotCharacters, wide.size() + 1);
+}
+
 // Under "trim" the lines past the kept ones still count: blanks only, they vanish as
 // trailing empty lines; anything else makes the output longer than expected.
 TEST(CaseRunLimits, TrimComparesTheLinesPastTheKeptOnes) {
@@ -489,6 +566,19 @@ TEST(CaseRunLimits, EveryCaseRunsOnAFreshMachine) {
     EXPECT_EQ(result.status, CaseStatus::Pass);
 }
 
+// A "ПЕР" that takes its cell's number from a cell can write any cell; a run that did
+// leaves none of them behind either.
+TEST(CaseRunLimits, CellsWrittenThroughACellAreClearedToo) {
+    auto machine = std::make_unique<zuro::Machine>();
+    // Cell 1 := 20000, cell 20000 := 9, cell 300 := 5.
+    zuro::runCase(*machine, program({"ЗАГ 20000", "ПЕР 1", "ЗАГ 9", "ПЕР №1", "ЗАГ 5", "ПЕР 300"}),
+                  taskCase({}, {}));
+    const zuro::CaseResult result =
+        zuro::runCase(*machine, program({"ЗАГ №1", "ВЫВ", "ЗАГ №20000", "ВЫВ", "ЗАГ №300", "ВЫВ"}),
+                      taskCase({}, {"0", "0", "0"}));
+    EXPECT_EQ(result.output, (std::vector<std::string>{"0", "0", "0"}));
+}
+
 // Draws worked out apart from the program: S starts as the splitmix64 finaliser of the seed
 // (its high half), then S := S × 134775813 + 1, high half of 100 × S, plus one.
 TEST(CaseRunLimits, TheSeedMakesRandomNumbersRepeatable) {
@@ -522,6 +612,27 @@ TEST_P(Comparison, ExactAndTrim) {
     EXPECT_EQ(!zuro::firstDifference(c.expected, c.output, zuro::Comparison::Trim), c.trimEqual);
 }
 
+// The comparison a case makes as its lines come finds what firstDifference finds on all of
+// them, after a clear of the output area too.
+TEST_P(Comparison, LineByLineFindsTheSameDifference) {
+    const CompareCase& c = GetParam();
+    for (const auto rule : {zuro::Comparison::Exact, zuro::Comparison::Trim}) {
+        zuro::OutputComparison comparison(c.expected, rule, zuro::kBytesKeptBeyondExpected);
+        comparison.add("left before a clear");
+        comparison.clear();
+        for (const std::string& line : c.output)
+            comparison.add(zuro::utf8ToCp1251(line));
+        const auto whole = zuro::firstDifference(c.expected, c.output, rule);
+        const auto lineByLine = comparison.difference();
+        ASSERT_EQ(lineByLine.has_value(), whole.has_value());
+        if (whole) {
+            EXPECT_EQ(lineByLine->line, whole->line);
+            EXPECT_EQ(lineByLine->expected, whole->expected);
+            EXPECT_EQ(lineByLine->got, whole->got);
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Rules, Comparison,
     ::testing::Values(CompareCase{"Same", {"a", "b"}, {"a", "b"}, true, true},
@@ -535,6 +646,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CompareCase{"MissingLine", {"a", "b"}, {"a"}, false, false},
                       CompareCase{"ExtraLine", {"a"}, {"a", "b"}, false, false},
                       CompareCase{"NothingAgainstAnEmptyLine", {}, {""}, false, true},
+                      CompareCase{"EmptyLinesThenText", {"a"}, {"a", "", " ", "b"}, false, false},
+                      CompareCase{"WrongThenOnlyBlanks", {"a", "b"}, {"a", "", " "}, false, false},
+                      CompareCase{
+                          "EmptyExpectedLineMissing", {"a", "", "b"}, {"a", ""}, false, false},
+                      CompareCase{"ShortByTrailingEmpties", {"a", "", ""}, {"a"}, false, true},
                       CompareCase{"CaseMatters", {"Да"}, {"ДА"}, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -633,7 +749,10 @@ TEST_F(Check, AnUnreadableSubmissionFailsEveryCase) {
     EXPECT_EQ(run.status, 5);
     EXPECT_NE(run.out.find("missing.ZUR  unreadable  unreadable  0/2     0/2"), std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("Cannot open file \""), std::string::npos) << run.out;
+    // Named as on the command line, as its row names it.
+    EXPECT_NE(run.out.find("  Cannot open file \"missing.ZUR\". No such file or directory.\n"),
+              std::string::npos)
+        << run.out;
 }
 
 TEST_F(Check, JsonReportReadsBack) {
@@ -705,9 +824,10 @@ TEST_F(Check, JUnitReportIsWellFormedXml) {
     EXPECT_EQ(xpath("count(/testsuites/testsuite)"), "4");
     EXPECT_EQ(xpath("count(//testcase)"), "8");
     EXPECT_EQ(xpath("count(//testcase/failure)"), "4");
-    EXPECT_EQ(xpath("string(/testsuites/@failures)"), "4");
+    EXPECT_EQ(xpath("sum(/testsuites/testsuite/@failures)"), "4");
     EXPECT_EQ(xpath("count(//testcase/error)"), "2");
-    EXPECT_EQ(xpath("string(/testsuites/@errors)"), "2");
+    EXPECT_EQ(xpath("sum(/testsuites/testsuite/@errors)"), "2");
+    EXPECT_EQ(xpath("string(/testsuites/@tests)"), "8");
     EXPECT_EQ(xpath("string(/testsuites/testsuite[4]/@errors)"), "2");
     EXPECT_EQ(xpath("string(/testsuites/testsuite[2]/@name)"), "odd.ZUR");
     EXPECT_EQ(xpath("string(/testsuites/testsuite[2]/testcase[1]/failure/@type)"), "wrong");
@@ -824,7 +944,7 @@ TEST_F(Check, AFolderWithoutProgramsIsAnUnreadableRowAndTheRestIsChecked) {
     EXPECT_EQ(run.status, 5);
     EXPECT_EQ(run.err, "");
     EXPECT_NE(run.out.find("empty       unreadable  unreadable  0/2     0/2\n"
-                           "good.ZUR    pass        pass        2/2     2/2\n"),
+                           "good.ZUR    pass   pass   2/2     2/2\n"),
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("  the folder holds no .ZUR file.\n"), std::string::npos) << run.out;
@@ -934,6 +1054,47 @@ TEST_F(Check, TapYamlBlocksAreValidYaml) {
     EXPECT_EQ(text, "['\\x98…|\"\\'', '\\x01: - [x]', '#']\n") << yaml; // 0x85 is «…»
 }
 
+// An expected or output line holding a colon and a blank made TAP::Parser's YAML reader
+// take it for a mapping and stop: prove counted 73 of 258 planned tests. Colons, "#",
+// quotes, leading dashes and blanks at both ends read back whole through prove and through
+// a YAML parser.
+TEST_F(Check, TapReadsBackWholeThroughProveAndYamlWhateverTheText) {
+    const std::vector<std::string> lines = {"ПЛОЩАДЬ: ", "x: y", "a : b",    ":",   "- a", " b ",
+                                            "#c",        "'q'",  "\"q\": 1", "? k", "-",   "  "};
+    // JSON's strings are TOML's basic strings.
+    writeBytes(folder.path() / "task.toml",
+               "title = \" t: #1 \"\n[[case]]\nname = " + nlohmann::json(" - c: \"#\" ").dump() +
+                   "\noutput = " + nlohmann::json(lines).dump() + "\n");
+    std::vector<std::string> printed;
+    for (const std::string& line : lines)
+        printed.push_back("ПСТ " + line);
+    printed.push_back("ПСТ extra: line");
+    file("- odd: #1 .ZUR", printed);
+    file("short.ZUR", {"ПСТ ПЛОЩАДЬ: "});
+    const Outcome run = runZuroIn(folder.path(), {"--check", "task.toml", "--report", "tap",
+                                                  "./- odd: #1 .ZUR", "short.ZUR"});
+    writeBytes(folder.path() / "report.tap", run.out);
+    const std::string report = (folder.path() / "report.tap").string();
+    const std::string prove = commandOutput("prove --exec cat " + report);
+    EXPECT_NE(prove.find("Tests: 2 Failed: 2"), std::string::npos) << prove << run.out;
+    EXPECT_EQ(prove.find("Parse errors"), std::string::npos) << prove;
+
+    const std::string read =
+        commandOutput("python3 -c 'import sys, json, yaml\n"
+                      "blocks = sys.stdin.read().split(\"\\n  ---\\n\")[1:]\n"
+                      "for block in blocks:\n"
+                      "    d = yaml.safe_load(block.split(\"\\n  ...\\n\")[0])\n"
+                      "    print(json.dumps([d[\"expected\"], d[\"output\"]]))' < " +
+                      report);
+    const std::vector<std::string> shortOutput = {"ПЛОЩАДЬ: "};
+    std::vector<std::string> longOutput = lines;
+    longOutput.push_back("extra: line");
+    const std::size_t second = read.find('\n') + 1;
+    ASSERT_NE(second, 0u) << read << run.out;
+    EXPECT_EQ(nlohmann::json::parse(read.substr(0, second)), nlohmann::json({lines, longOutput}));
+    EXPECT_EQ(nlohmann::json::parse(read.substr(second)), nlohmann::json({lines, shortOutput}));
+}
+
 // The gradebook: RFC 4180 fields, a byte order mark for the spreadsheet program, a row per
 // submission with its points, each case's status under the case's name and the notes last;
 // below it, a row per case with the submissions that passed it.
@@ -981,6 +1142,114 @@ TEST_F(Check, TheReportsOrderDoesNotDependOnTheJobs) {
     EXPECT_NE(one.out.find("p23.ZUR"), std::string::npos);
     for (const char* jobs : {"2", "5", "16", "64"})
         EXPECT_EQ(report(jobs).out, one.out) << "--jobs " << jobs;
+}
+
+// A time limit kept three times too long passed every other test: the case stops within
+// its limit and a margin far smaller than two limits more, on a loaded machine too.
+TEST_F(Check, ATimeLimitStopsTheCaseSoonAfterItself) {
+    writeBytes(folder.path() / "slow.toml",
+               "steps = 1000000000000\nseconds = 1\n[[case]]\noutput = []\n");
+    file("endless.ZUR", {"НОН", "ВВХ 1"});
+    const Outcome run =
+        runZuroIn(folder.path(), {"--check", "slow.toml", "--report", "json", "endless.ZUR"});
+    const nlohmann::json result = nlohmann::json::parse(run.out)["submissions"][0]["cases"][0];
+    EXPECT_EQ(result["status"], "time");
+    EXPECT_EQ(result["message"], "the time limit of 1 s stopped the run");
+    EXPECT_GE(result["seconds"].get<double>(), 1.0);
+    EXPECT_LT(result["seconds"].get<double>(), 2.5);
+}
+
+// Each submission's part of the report is written when it is added, so that a class's
+// report never waits in memory.
+class StreamedReport : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(StreamedReport, WritesEachSubmissionAsItComes) {
+    zuro::Task task;
+    task.title = "t";
+    task.cases = {taskCase({}, {"1"})};
+    zuro::SubmissionResult passing{"passing.ZUR", {zuro::CaseResult{}}, {}};
+    zuro::CaseResult wrong;
+    wrong.status = CaseStatus::Wrong;
+    wrong.difference = zuro::Difference{1, "1", "2"};
+    zuro::SubmissionResult failing{"failing.ZUR", {wrong}, {}};
+    const std::vector<zuro::Submission> files = {{"passing.ZUR", std::nullopt},
+                                                 {"failing.ZUR", std::nullopt}};
+    std::ostringstream out;
+    zuro::ReportWriter writer(out, *zuro::reportFormatNamed(GetParam()), task, files);
+    writer.add(passing);
+    const std::size_t first = out.str().size();
+    EXPECT_NE(out.str().find("passing.ZUR"), std::string::npos) << out.str();
+    writer.add(failing);
+    EXPECT_GT(out.str().size(), first);
+    EXPECT_NE(out.str().find("failing.ZUR", first), std::string::npos) << out.str();
+    writer.finish();
+    EXPECT_GT(out.str().size(), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, StreamedReport,
+                         ::testing::Values("text", "json", "junit", "tap", "csv"));
+
+// The report's beginning, a part per submission and its end, read back whole: the JSON's
+// count of passing submissions comes after them.
+TEST_F(Check, StreamedJsonCountsEverySubmission) {
+    file("good.ZUR", {"ВВД Число?", "УМН 2", "ВЫВ"});
+    const Outcome run = runZuroIn(folder.path(), {"--check", "task.toml", "--report", "json",
+                                                  "good.ZUR", "good.ZUR", "missing.ZUR"});
+    const nlohmann::json report = nlohmann::json::parse(run.out);
+    EXPECT_EQ(report["passed"], 2);
+    EXPECT_EQ(report["total"], 3);
+    EXPECT_EQ(report["submissions"].size(), 3u);
+}
+
+// Starts the watchdog and then `threads - 1` workers; every later start fails as the
+// system fails it when it has no more threads to give.
+zuro::ThreadStarter refusingAfter(int threads) {
+    return [threads, started = std::make_shared<int>(0)](
+               std::function<void(std::stop_token)> body) -> std::jthread {
+        if ((*started)++ >= threads)
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
+        return std::jthread(std::move(body));
+    };
+}
+
+// A thread that could not start ended the process with a core dump.
+TEST(CheckThreads, ChecksWithTheWorkersThatStarted) {
+    const zuro::Task task = zuro::parseTask(kDoublingTask, "task.toml");
+    TemporaryFolder folder;
+    saveProgram(folder.path() / "good.ZUR", {"ВВД Число?", "УМН 2", "ВЫВ"});
+    saveProgram(folder.path() / "bad.ZUR", {"ВВД Число?", "ВЫВ"});
+    std::vector<zuro::Submission> submissions;
+    for (int i = 0; i < 40; ++i)
+        submissions.push_back({(folder.path() / (i % 4 ? "good.ZUR" : "bad.ZUR")).string(), {}});
+    for (const int threads : {1, 2, 4}) {
+        std::vector<int> passed;
+        const std::size_t workers = zuro::checkSubmissions(
+            task, submissions, 8,
+            [&](const zuro::SubmissionResult& result) { passed.push_back(result.passed()); },
+            refusingAfter(threads));
+        EXPECT_EQ(workers, static_cast<std::size_t>(threads)) << threads;
+        ASSERT_EQ(passed.size(), submissions.size());
+        for (std::size_t i = 0; i < passed.size(); ++i)
+            EXPECT_EQ(passed[i], i % 4 ? 2 : 0) << i;
+    }
+}
+
+TEST(CheckThreads, WithoutAnyThreadTheCheckIsRefusedWithAMessage) {
+    const zuro::Task task = zuro::parseTask(kDoublingTask, "task.toml");
+    const std::vector<zuro::Submission> submissions = {{"none.ZUR", std::nullopt}};
+    bool reported = false;
+    try {
+        zuro::checkSubmissions(
+            task, submissions, 4, [&](const zuro::SubmissionResult&) { reported = true; },
+            refusingAfter(0));
+        FAIL() << "the check ran without its watchdog";
+    } catch (const zuro::CheckCannotStart& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "cannot start a thread to keep the time limits: Resource temporarily "
+                  "unavailable");
+    }
+    EXPECT_FALSE(reported);
 }
 
 struct BadArguments {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # zuro-run when its surroundings fail: standard input closed or empty at an input request,
 # standard output closed early, full or missing, arguments it cannot use, and program files
-# that are huge, garbage or longer than the store. Each case checks the exit status and the
-# exact text on both streams.
+# that are huge, garbage or longer than the store, and --check in an address space too
+# small for its threads. Each case checks the exit status and the exact text on both streams.
 #
 #   runner_faults.sh ZURO_RUN CASE
 #
@@ -191,6 +191,22 @@ long-answers)
     expect "status" "$?" 1
     expect "output" "$(cat out)" "42"$'\n'"42"
     expect "errors" "$(cat err)" "A"$'\n'"B"$'\n'"twice.ZUR:3: '$nines' is not a valid integer value."
+    ;;
+
+check-threads-refused)
+    # An address space too small for fifteen thread stacks: the workers that start check
+    # the whole class. A sanitizer build reserves far more at its start, and skips.
+    if ldd "$runner" | grep -q libasan; then
+        echo "skipped: a sanitizer build cannot run in a small address space"
+        exit 77
+    fi
+    printf 'steps = 1000\n[[case]]\ninput = ["21"]\noutput = ["42"]\n' >task.toml
+    program good.ZUR "ВВД Число?" "УМН 2" "ВЫВ"
+    for i in $(seq 1 40); do cp good.ZUR "p$i.ZUR"; done
+    prlimit --as=200000000 "$runner" --check task.toml --report csv --jobs 15 p*.ZUR >out 2>err
+    expect "status" "$?" 0
+    expect "rows" "$(grep -c ',1,1,1,1,pass' out)" 40
+    expect "errors" "$(cat err)" ""
     ;;
 
 *)
