@@ -228,8 +228,20 @@ void EditorWindow::openProgramFile(const QString& path) {
 
 void EditorWindow::loadProgramFile(const QString& path) {
     // Read completely before anything changes, so a failure leaves the text as it was.
-    const QString text = decodeCp1251(zuro::readProgramFile(localPath(path)));
+    const std::string file = localPath(path);
+    const QString text = decodeCp1251(
+        zuro::readProgramFile(file, zuro::kEditorCapacity, zuro::FileKinds::RegularOnly));
     programText_->setPlainText(text);
+    reportKeptCopy(file);
+}
+
+// A save written in place was interrupted: the file may be cut short, and the copy of its
+// earlier text must not go unnoticed.
+void EditorWindow::reportKeptCopy(const std::string& file) {
+    if (const auto copy = zuro::keptCopyOf(file))
+        errorBox_.report(zuro::ZuroError("The last save of \"" + zuro::fullPath(file) +
+                                         "\" was interrupted. Its earlier text is kept in \"" +
+                                         *copy + "\""));
 }
 
 void EditorWindow::showViewerText(const QString& name) {

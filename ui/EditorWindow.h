@@ -80,6 +80,7 @@ private:
     void enableCommandsForCover();
 
     void loadProgramFile(const QString& path);
+    void reportKeptCopy(const std::string& file);
     void showViewerText(const QString& name);
     void moveBy(int dx, int dy);
 
