@@ -508,4 +508,8 @@ void writeReport(std::ostream& out, ReportFormat format, const Task& task,
     }
 }
 
+std::string terminalText(std::string_view text) {
+    return visible(text);
+}
+
 } // namespace zuro
