@@ -15,7 +15,7 @@ LearnerSession::LearnerSession(Machine& machine, LearnerView& view,
     : machine_(machine), view_(view), history_(machine, view, watch_),
       cycle_(machine, history_.window(), std::move(seedSource)) {}
 
-void LearnerSession::open(std::vector<std::string> lines) {
+void LearnerSession::open(std::vector<std::string> lines, LineCount lineCount) {
     paused_ = false;
     failureOpen_ = false;
     historyStart_ = HistoryStart::RunStart;
@@ -25,7 +25,7 @@ void LearnerSession::open(std::vector<std::string> lines) {
         keysShown_ = true;
         showMessage(kKeysNote, kKeysNanoseconds);
     }
-    history_.runStart(cycle_, std::move(lines));
+    history_.runStart(cycle_, std::move(lines), std::move(lineCount));
     followClock();
     view_.runChanged(true);
 }

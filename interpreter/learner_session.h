@@ -84,7 +84,7 @@ public:
     LearnerSession(const LearnerSession&) = delete;
     LearnerSession& operator=(const LearnerSession&) = delete;
 
-    void open(std::vector<std::string> lines);
+    void open(std::vector<std::string> lines, LineCount lineCount = {});
     void clockTick();
     bool press(LearnerKey key);
     void answer();

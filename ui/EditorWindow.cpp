@@ -13,6 +13,7 @@
 #include "WindowPlaces.h"
 
 #include "error.h"
+#include "machine.h"
 #include "program_file.h"
 
 #include <QAction>
@@ -214,11 +215,11 @@ void EditorWindow::setFileDialogs(FileDialog* open, FileDialog* save) {
     saveDialog_ = save ? save : &systemSaveDialog_;
 }
 
-std::vector<std::string> EditorWindow::editorLines() const {
+std::vector<std::string> EditorWindow::editorLines(std::size_t most) const {
     std::vector<std::string> lines;
-    lines.reserve(static_cast<std::size_t>(programText_->document()->blockCount()));
-    forEachDisplayedLine(*programText_,
-                         [&lines](QStringView line) { lines.push_back(encodeCp1251(line)); });
+    lines.reserve(std::min(most, static_cast<std::size_t>(programText_->document()->blockCount())));
+    forEachDisplayedLine(
+        *programText_, [&lines](QStringView line) { lines.push_back(encodeCp1251(line)); }, most);
     return lines;
 }
 
@@ -312,7 +313,11 @@ void EditorWindow::newProgram() {
 }
 
 void EditorWindow::runProgram() {
-    emit runRequested(editorLines());
+    // Only what the store takes is read; the rest is counted once a run gets that far.
+    emit runRequested(editorLines(zuro::kStoreLines), [this] {
+        return static_cast<int32_t>(
+            std::min<std::size_t>(displayedLineCount(*programText_), INT32_MAX));
+    });
 }
 
 void EditorWindow::showMovePanel() {

@@ -6,6 +6,10 @@
 #include <QIcon>
 #include <QWidget>
 
+#include "run_cycle.h"
+
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -30,8 +34,9 @@ public:
     void setFileDialogs(FileDialog* open, FileDialog* save);
 
     // The editor's lines as the text area displays them, a wrapped line's parts counted as
-    // lines of their own, in Windows-1251: what a run loads into the program store.
-    std::vector<std::string> editorLines() const;
+    // lines of their own, in Windows-1251: what a run loads into the program store. At most
+    // `most` of them, the first.
+    std::vector<std::string> editorLines(std::size_t most = SIZE_MAX) const;
 
     // Opens a program file as "ОТКРЫТЬ" does after the dialog; failures go to the error box.
     void openProgramFile(const QString& path);
@@ -40,8 +45,9 @@ public:
     static QIcon applicationIcon();
 
 signals:
-    // "ЗАПУСК": a run of the lines as the editor displays them (see editorLines()).
-    void runRequested(std::vector<std::string> lines);
+    // "ЗАПУСК": a run of the lines as the editor displays them (see editorLines()), those
+    // the store takes, and how many there are in all.
+    void runRequested(std::vector<std::string> lines, zuro::LineCount lineCount);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

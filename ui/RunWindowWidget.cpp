@@ -114,10 +114,11 @@ RunWindowWidget::RunWindowWidget(QWidget& owner, zuro::Machine& machine, ErrorBo
     connect(outputArea_, &OutputArea::clicked, this, [this] { session_.outputClicked(); });
 }
 
-void RunWindowWidget::showModal(std::vector<std::string> lines) {
+void RunWindowWidget::showModal(std::vector<std::string> lines, zuro::LineCount lineCount) {
     if (isVisible())
         return;
     linesToRun_ = std::move(lines);
+    lineCount_ = std::move(lineCount);
     activationPending_ = true;
     // Placed before it shows, so that a window manager maps it there, and to the exact
     // screen pixel once it is shown.
@@ -144,7 +145,7 @@ void RunWindowWidget::activated() {
         return;
     activationPending_ = false;
     moveToScreenPlace(*this, place_);
-    session_.open(std::move(linesToRun_));
+    session_.open(std::move(linesToRun_), std::exchange(lineCount_, {}));
 }
 
 MachineView::Contents RunWindowWidget::machineContents() const {

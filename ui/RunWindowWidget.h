@@ -45,7 +45,7 @@ public:
 
     // Shows the window modally, runs the lines (Windows-1251, as the editor displays them)
     // and returns once the window has been closed.
-    void showModal(std::vector<std::string> lines);
+    void showModal(std::vector<std::string> lines, zuro::LineCount lineCount = {});
 
     zuro::RunState runState() const { return session_.state(); }
     bool ticksDue() const { return zuro::ticksDue(session_.state()); }
@@ -95,6 +95,7 @@ private:
     QElapsedTimer clock_; // the session's time; started before the session reads it
     zuro::LearnerSession session_;
     std::vector<std::string> linesToRun_;
+    zuro::LineCount lineCount_;
     QPoint place_;                    // in screen pixels
     QEventLoop* modalLoop_ = nullptr; // the loop showModal() runs while the window is shown
     bool activationPending_ = false;  // shown, and the run of this showing not started yet

@@ -12,8 +12,9 @@ void setUpApplication() {
 
 ApplicationWindows::ApplicationWindows(zuro::Machine& machine, ErrorBox& errorBox)
     : editor(errorBox), runWindow(editor, machine, errorBox) {
-    QObject::connect(
-        &editor, &EditorWindow::runRequested, &runWindow,
-        [this](std::vector<std::string> lines) { runWindow.showModal(std::move(lines)); });
+    QObject::connect(&editor, &EditorWindow::runRequested, &runWindow,
+                     [this](std::vector<std::string> lines, zuro::LineCount lineCount) {
+                         runWindow.showModal(std::move(lines), std::move(lineCount));
+                     });
     editor.show();
 }
