@@ -99,9 +99,65 @@ function keepProgram() {
   try {
     localStorage.setItem(KEPT_PROGRAM, program.value);
   } catch {
-    // A browser that keeps nothing (private mode, storage full) still lets the user work.
+    // A browser that keeps nothing (private mode, storage full) still lets the user work,
+    // told each time that the program lives only in the editor.
+    programNotKept();
+    return;
+  }
+  programKept();
+}
+
+// --- The storage note ------------------------------------------------------------------------
+// When the browser refuses to keep the program, a note says so until keeping works again,
+// and a mark tells the next session that what it finds kept is older than the last text.
+
+const UNKEPT_MARK = 'zuro.program.unkept';
+const storageNote = $('StorageNote');
+const NOT_KEPT_NOTE = 'БРАУЗЕР НЕ СОХРАНИЛ ПРОГРАММУ: ЕГО ХРАНИЛИЩЕ ОТКАЗАЛО. '
+  + 'ОНА ЕСТЬ ТОЛЬКО В РЕДАКТОРЕ — СОХРАНИТЕ ЕЁ В ФАЙЛ.';
+const OLDER_KEPT_NOTE = 'В ПРОШЛЫЙ РАЗ БРАУЗЕР НЕ СОХРАНИЛ ПРОГРАММУ: '
+  + 'В РЕДАКТОРЕ ТО, ЧТО ОН СОХРАНИЛ РАНЬШЕ.';
+
+function showStorageNote(text) {
+  storageNote.textContent = text;
+  storageNote.hidden = false;
+}
+
+function programNotKept() {
+  showStorageNote(NOT_KEPT_NOTE);
+  try {
+    localStorage.setItem(UNKEPT_MARK, '1');
+  } catch {
+    // Even the mark does not fit: the older program goes, so that none comes back unsaid.
+    try {
+      localStorage.removeItem(KEPT_PROGRAM);
+      localStorage.setItem(UNKEPT_MARK, '1');
+    } catch {
+      // Nothing is kept at all; the note has said so.
+    }
   }
 }
+
+function programKept() {
+  if (storageNote.textContent === NOT_KEPT_NOTE) storageNote.hidden = true;
+  try {
+    localStorage.removeItem(UNKEPT_MARK);
+  } catch {
+    // Nothing to clear in a browser that keeps nothing.
+  }
+}
+
+function noteAnOlderKeptProgram() {
+  let marked = null;
+  try {
+    marked = localStorage.getItem(UNKEPT_MARK);
+  } catch {
+    marked = null;
+  }
+  if (marked) showStorageNote(OLDER_KEPT_NOTE);
+}
+
+storageNote.addEventListener('click', () => { storageNote.hidden = true; });
 
 function setProgramText(text) {
   program.value = text;
@@ -625,6 +681,7 @@ editor.tabIndex = -1;
 placeEditor();
 editor.hidden = false;
 program.value = kept ?? '\n';
+noteAnOlderKeptProgram();
 program.setSelectionRange(0, 0);
 program.focus();
 applyView();

@@ -301,6 +301,61 @@ class PageTest(unittest.TestCase):
         self.load()
         self.assertEqual(self.js("return document.getElementById('Memo1').value"), "ЗАГ 2\nВЫВ\n")
 
+    # Storage that takes only values of up to six characters, as a nearly full one does.
+    REFUSING_STORAGE = ("const keep = Storage.prototype.setItem;"
+                        "Storage.prototype.setItem = function (key, value) {"
+                        "  if (String(value).length > 6) throw new DOMException('full', 'QuotaExceededError');"
+                        "  return keep.call(this, key, value); };"
+                        "window.storageWorksAgain = () => { Storage.prototype.setItem = keep; };")
+
+    def storage_note(self):
+        return self.js("const note = document.getElementById('StorageNote');"
+                       "return note.hidden ? null : note.textContent;")
+
+    def test_a_program_the_storage_refuses_stays_and_is_noted_until_kept(self):
+        area = self.driver.find_element("id", "Memo1")
+        area.send_keys("ЗАГ 1")
+        self.js(self.REFUSING_STORAGE)
+        self.assertIsNone(self.storage_note())
+        area.send_keys(Keys.ENTER, "ВЫВ")
+        self.assertIn("НЕ СОХРАНИЛ", self.storage_note())
+        self.assertEqual(self.js("return document.getElementById('Memo1').value"), "ЗАГ 1\nВЫВ\n")
+        self.click_at(*self.center_of("StorageNote"))
+        self.assertIsNone(self.storage_note())
+        area.send_keys(" ")
+        self.assertIn("НЕ СОХРАНИЛ", self.storage_note(), "said again while keeping fails")
+        # A new session finds the older program, and is told so.
+        self.load()
+        self.assertEqual(self.js("return document.getElementById('Memo1').value"), "ЗАГ 1\n")
+        self.assertIn("РАНЬШЕ", self.storage_note())
+        # Once keeping works, the note of the refusal goes.
+        self.js(self.REFUSING_STORAGE)
+        area = self.driver.find_element("id", "Memo1")
+        area.send_keys("2")
+        self.assertIn("НЕ СОХРАНИЛ", self.storage_note())
+        self.js("window.storageWorksAgain()")
+        area.send_keys("3")
+        self.assertIsNone(self.storage_note())
+        text = self.js("return document.getElementById('Memo1').value")
+        self.load()
+        self.assertEqual(self.js("return document.getElementById('Memo1').value"), text)
+        self.assertIsNone(self.storage_note())
+
+    def inline_script_runs(self):
+        """Whether the page lets a script written into it run: its policy forbids that."""
+        return self.js("const script = document.createElement('script');"
+                       "script.textContent = 'window.injected = true';"
+                       "document.head.append(script); return window.injected === true;")
+
+    def test_the_page_runs_no_script_written_into_it(self):
+        policy = self.js("return document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]').content")
+        self.assertIn("script-src 'self'", policy)
+        self.assertNotIn("unsafe-inline", policy.split("script-src")[1].split(";")[0])
+        self.assertFalse(self.inline_script_runs())
+        self.set_program("ЗАГ 2\nУМН 21\nВЫВ")
+        self.run_to_end()
+        self.assertEqual(self.output_lines(), ["42", END_MESSAGE])
+
     def test_editor_keeps_only_what_a_program_file_can_hold(self):
         area = self.driver.find_element("id", "Memo1")
         area.send_keys("ПСТ Ωé€")
@@ -566,6 +621,7 @@ class PageTest(unittest.TestCase):
 
     def test_the_page_in_one_file_opens_from_file_and_runs(self):
         self.load((BUILD / "zuro.html").as_uri())
+        self.assertFalse(self.inline_script_runs())
         self.set_program("ЗАГ 2\nУМН 21\nВЫВ")
         self.run_to_end()
         self.assertEqual(self.output_lines(), ["42", END_MESSAGE])
