@@ -27,6 +27,8 @@ const RUN_WINDOW_OFFSET = { left: 50, top: -50 };
 const MOVE_STEP = 30;
 const KEPT_PROGRAM = 'zuro.program';
 const PROGRAM_FILE = call('zuro_program_file_path', 'string');
+const STORE_LINES = call('zuro_store_lines', 'number');
+const PAGE_CAPACITY = call('zuro_page_capacity', 'number');
 const MACHINE_REFRESH_MILLISECONDS = 33;
 const OUTPUT_CHUNK_LINES = 1000;
 
@@ -183,8 +185,8 @@ program.addEventListener('input', (event) => {
 // counted.
 const measuring = document.createElement('canvas').getContext('2d');
 
-function displayedLines() {
-  const lines = program.value.split('\n');
+function displayedLines(text = program.value) {
+  const lines = text.split('\n');
   if (lines[lines.length - 1] === '') lines.pop();
   const style = getComputedStyle(program);
   const width = program.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
@@ -240,6 +242,23 @@ function wrappedParts(text) {
   return parts;
 }
 
+// Only the lines the store takes are read at a run start: the text lines up to the store's
+// size in line breaks give at least that many displayed lines. How many the editor displays
+// in all is counted once a run reaches beyond them.
+function linesThatCanRun() {
+  const text = program.value;
+  let end = 0;
+  for (let line = 0; line < STORE_LINES && end < text.length; ++line) {
+    const next = text.indexOf('\n', end);
+    end = next < 0 ? text.length : next + 1;
+  }
+  const lines = displayedLines(text.slice(0, end));
+  const more = end < text.length || lines.length > STORE_LINES;
+  return { lines: more ? lines.slice(0, STORE_LINES) : lines, more };
+}
+
+core.countDisplayedLines = () => displayedLines().length;
+
 // --- Files -----------------------------------------------------------------------------------
 // The bytes of a program file are made and read by the interpreter's own file code, on a
 // file inside the module, so the page writes and reads exactly what the desktop does.
@@ -282,6 +301,11 @@ async function openClicked() {
     return;
   }
   if (!file) return;
+  // Refused on its size alone, before it is read.
+  if (file.size > PAGE_CAPACITY) {
+    await showError('Text exceeds memo capacity');
+    return;
+  }
   let read;
   try {
     read = textOfProgramFile(new Uint8Array(await file.arrayBuffer()));
@@ -515,12 +539,12 @@ function runClicked() {
   editor.inert = true;
   runWindow.hidden = false;
   output.focus();
-  const lines = displayedLines();
+  const { lines, more } = linesThatCanRun();
   // The run window opens 50 pixels right of and 50 pixels above the editor.
   runWindow.style.left = `${editorPlace.left + RUN_WINDOW_OFFSET.left}px`;
   runWindow.style.top = `${editorPlace.top + RUN_WINDOW_OFFSET.top}px`;
   if (machineShown) placeMachineView();
-  call('zuro_open', null, ['string', 'number'], [lines.join('\n'), lines.length]);
+  call('zuro_open', null, ['string', 'number', 'number'], [lines.join('\n'), lines.length, more ? 1 : 0]);
   applyView();
   if (!framing) {
     framing = true;

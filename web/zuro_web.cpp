@@ -217,6 +217,14 @@ std::string failureOnly(std::string failure) {
 
 constexpr const char* kProgramFile = "/program";
 
+// The page's capacity: the browser's text area lays out its whole text at once, at about a
+// second a megabyte, and a larger file would hold the page that long.
+constexpr std::size_t kPageCapacity = 2u * 1024 * 1024;
+
+// How many lines the editor displays: the page counts them only when a run reaches beyond
+// the store.
+EM_JS(int, zuro_page_line_count, (), { return Module.countDisplayedLines(); });
+
 // Rows of two numbers, a cell and its value or a line and its visits, as [[a,b],...].
 template <typename Rows> std::string jsonPairs(const Rows& rows) {
     std::string json = "[";
@@ -237,9 +245,20 @@ EMSCRIPTEN_KEEPALIVE void zuro_set_seed(uint32_t seed) {
 }
 
 // The run window opened on the editor's displayed lines (UTF-8, "\n" between them, `count`
-// lines): a new run.
-EMSCRIPTEN_KEEPALIVE void zuro_open(const char* lines, int count) {
-    page().session.open(splitLines(lines, count));
+// lines): a new run. With `more`, the editor displays more lines than these, which fill the
+// store.
+EMSCRIPTEN_KEEPALIVE void zuro_open(const char* lines, int count, int more) {
+    page().session.open(splitLines(lines, count),
+                        more ? zuro::LineCount([] { return zuro_page_line_count(); })
+                             : zuro::LineCount());
+}
+
+EMSCRIPTEN_KEEPALIVE int zuro_store_lines() {
+    return zuro::kStoreLines;
+}
+
+EMSCRIPTEN_KEEPALIVE int zuro_page_capacity() {
+    return static_cast<int>(kPageCapacity);
 }
 
 // The page's timer, while the view's clock runs.
@@ -322,7 +341,7 @@ EMSCRIPTEN_KEEPALIVE const char* zuro_machine() {
 // file: {"text": ...} or {"failure": ...}.
 EMSCRIPTEN_KEEPALIVE const char* zuro_read_program_file() {
     try {
-        const std::string text = zuro::readProgramFile(kProgramFile);
+        const std::string text = zuro::readProgramFile(kProgramFile, kPageCapacity);
         std::string json = "{";
         appendField(json, "text", jsonText(text));
         return handBack(json + "}");

@@ -363,6 +363,36 @@ class PageTest(unittest.TestCase):
 
     # --- files -----------------------------------------------------------------------------
 
+    def open_through_the_field(self, path):
+        self.js("window.showOpenFilePicker = undefined; HTMLInputElement.prototype.click = function () {}")
+        self.click_command("Label1")
+        self.driver.find_element("id", "OpenInput").send_keys(str(path))
+
+    def test_a_file_beyond_the_pages_capacity_is_refused_at_once(self):
+        huge = pathlib.Path(self.downloads).parent / "zuro-huge.ZUR"
+        with open(huge, "wb") as file:
+            file.write("ПСТ начало\r\n".encode("cp1251"))
+            file.truncate(60 * 1000 * 1000)  # sparse: costs no disk
+        try:
+            began = time.monotonic()
+            self.open_through_the_field(huge)
+            self.assertEqual(self.error_box_text(), "Text exceeds memo capacity.")
+            self.assertLess(time.monotonic() - began, 10)
+        finally:
+            huge.unlink()
+        self.assertEqual(self.js("return document.getElementById('Memo1').value"), "\n")
+
+    # The lines beyond the store are not read at the run start; the run still ends where
+    # the editor's full count says, also after a jump beyond the store.
+    def test_a_program_longer_than_the_store_ends_where_the_editor_ends(self):
+        self.js("const area = document.getElementById('Memo1');"
+                "area.value = ['ВНЗ 32003', ...Array(32004).fill('ПРИ 1')].join('\\n');"
+                "area.dispatchEvent(new Event('input'));")
+        self.run_to_end()
+        self.keys(Keys.F2)
+        self.wait_for(lambda: self.counter() == 32005, seconds=5, what="the counter on the last line")
+        self.assertEqual(self.output_lines(), [END_MESSAGE])
+
     def downloaded(self, name):
         path = os.path.join(self.downloads, name)
         self.wait_for(lambda: os.path.exists(path) and not os.path.exists(path + ".crdownload"),
