@@ -25,6 +25,7 @@
 #include <future>
 #include <grp.h>
 #include <optional>
+#include <set>
 #include <string>
 #include <sys/ptrace.h>
 #include <sys/resource.h>
@@ -531,8 +532,22 @@ struct TracedSave {
     int exitCode = -1;   // 0: saved, 1: the save reported a failure, 2: another failure
 };
 
+// The calls a save makes on files and folders. Only these are made to fail: a failing
+// memory call would end the process, under a sanitizer's allocator too, not the save.
+bool isFileCall(unsigned long long call) {
+    static const std::set<unsigned long long> kFileCalls = {
+        SYS_open,   SYS_openat,     SYS_read,       SYS_pread64,   SYS_write,      SYS_pwrite64,
+        SYS_fsync,  SYS_fdatasync,  SYS_close,      SYS_rename,    SYS_renameat,   SYS_renameat2,
+        SYS_unlink, SYS_unlinkat,   SYS_mkdir,      SYS_mkdirat,   SYS_stat,       SYS_lstat,
+        SYS_fstat,  SYS_newfstatat, SYS_statx,      SYS_ftruncate, SYS_fchown,     SYS_fchmod,
+        SYS_access, SYS_faccessat,  SYS_faccessat2, SYS_readlink,  SYS_readlinkat, SYS_getdents64,
+        SYS_getcwd};
+    return kFileCalls.count(call) != 0;
+}
+
 // Runs the save in a child process traced at each system call; `interruptAt` counts them
-// from 1, and 0 lets the save run through, so that its calls can be counted.
+// from 1 (for a failure, the file calls only), and 0 lets the save run through, so that its
+// calls can be counted.
 TracedSave traceSave(const std::function<void()>& prepare, const std::function<void()>& save,
                      int interruptAt, Interruption how) {
     const pid_t child = ::fork();
@@ -580,18 +595,17 @@ TracedSave traceSave(const std::function<void()>& prepare, const std::function<v
         }
         user_regs_struct registers{};
         ::ptrace(PTRACE_GETREGS, child, nullptr, &registers);
-        if (atEntry && ++run.calls == interruptAt) {
+        const bool counted = how == Interruption::Kill || isFileCall(registers.orig_rax);
+        if (atEntry && counted && ++run.calls == interruptAt) {
             if (how == Interruption::Kill) {
                 ::kill(child, SIGKILL);
                 ::waitpid(child, &status, 0);
                 run.killed = true;
                 return run;
             }
-            if (registers.orig_rax != SYS_exit_group) {
-                registers.orig_rax = static_cast<unsigned long long>(-1); // skip the call
-                ::ptrace(PTRACE_SETREGS, child, nullptr, &registers);
-                failAtExit = true;
-            }
+            registers.orig_rax = static_cast<unsigned long long>(-1); // skip the call
+            ::ptrace(PTRACE_SETREGS, child, nullptr, &registers);
+            failAtExit = true;
         } else if (!atEntry && failAtExit) {
             registers.rax = static_cast<unsigned long long>(-ENOSPC);
             ::ptrace(PTRACE_SETREGS, child, nullptr, &registers);
