@@ -746,7 +746,9 @@ protected:
                          std::to_string(whole.calls));
             prepareFiles();
             const TracedSave run = traceSave(saver(), save, call, how);
-            EXPECT_EQ(run.killed, how == Interruption::Kill);
+            // A run may make a call or two fewer than the counted one (a sanitizer's own, the
+            // folder for copies made already): it then ends by itself, saved.
+            EXPECT_TRUE(how == Interruption::Kill ? run.killed || run.exitCode == 0 : !run.killed);
             expectNothingLost(run, how);
             if (::testing::Test::HasFailure())
                 return;
