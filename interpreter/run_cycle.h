@@ -40,13 +40,13 @@ enum class TickResult {
 // The seed of a run: the low 32 bits of the system's high-resolution clock.
 uint32_t clockSeed();
 
+// How many lines the editor displays, for a text longer than the store.
+using LineCount = std::function<int32_t()>;
+
 // Drives a program from the run window's events: the run start on activation, one tick
 // per timer message, the answer from "ДА", the stop when the window closes. It holds the
 // run's state; the window only shows what it is told. Failures propagate to the caller,
 // whose error box reports them; the run is not stopped by them.
-// How many lines the editor displays, for a text longer than the store.
-using LineCount = std::function<int32_t()>;
-
 class RunCycle {
 public:
     RunCycle(Machine& machine, RunWindow& window, std::function<uint32_t()> seedSource = clockSeed);
