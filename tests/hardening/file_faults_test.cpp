@@ -521,6 +521,8 @@ TEST_F(FileFaults, NamedPipeGivesWhatItsWriterWrites) {
 }
 
 // --- interrupted saves ---------------------------------------------------------------------
+// The test reads and changes the system calls in x86-64's registers.
+#if defined(__x86_64__)
 
 // How a traced save is interrupted at its chosen system call: killed just before it, or the
 // call fails as on a full disk.
@@ -784,6 +786,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SavePathCase{"ReadOnlyFolderThroughALink", false, true, true, false},
                       SavePathCase{"KeptOwner", false, false, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+#endif // __x86_64__
 
 // The save's own files add nothing to the name: a name as long as the folder allows is saved.
 TEST_F(FileFaults, LongestNameCanBeSaved) {
