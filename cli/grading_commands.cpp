@@ -6,6 +6,7 @@
 #include "feedback_files.h"
 #include "lint.h"
 #include "program_file.h"
+#include "report.h"
 #include "task_file.h"
 #include "utf8_hint.h"
 
@@ -106,7 +107,7 @@ int lintCommand(const std::vector<std::string>& arguments) {
     bool warned = false;
     bool unreadable = false;
     const auto warn = [&warned](const std::string& file, int32_t line, std::string_view text) {
-        std::cout << file << ':' << line << ": warning: " << text << '\n';
+        std::cout << terminalText(file) << ':' << line << ": warning: " << text << '\n';
         warned = true;
     };
     for (const Submission& program : expandSubmissions(arguments)) {
@@ -116,8 +117,8 @@ int lintCommand(const std::vector<std::string>& arguments) {
                 throw ZuroError(*program.unreadable);
             text = readSubmission(program.file);
         } catch (const ZuroError& error) {
-            std::cerr << "zuro-run: " << program.file << ": " << errorBoxText(error.message())
-                      << '\n';
+            std::cerr << "zuro-run: " << terminalText(program.file) << ": "
+                      << terminalText(errorBoxText(error.message())) << '\n';
             unreadable = true;
             continue;
         }

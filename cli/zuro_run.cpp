@@ -10,20 +10,24 @@
 #include "headless_driver.h"
 #include "machine.h"
 #include "program_file.h"
+#include "report.h"
 #include "run_cycle.h"
 #include "terminal_window.h"
 #include "trace.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -124,6 +128,23 @@ template <typename Number> std::optional<Number> parseNumber(std::string_view te
     return value;
 }
 
+// Standard error could not be written while the trace went there.
+class TraceError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The help or the version, and the exit: 0 once written, 2 when standard output refuses it.
+[[noreturn]] void printAndExit(const char* text) {
+    std::cout << text;
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << "zuro-run: cannot write standard output: " << std::strerror(errno) << '\n';
+        std::exit(exitCode(ExitStatus::Usage));
+    }
+    std::exit(exitCode(ExitStatus::Ok));
+}
+
 [[noreturn]] void usageError(const std::string& message) {
     std::cerr << "zuro-run: " << message << '\n' << kUsageText;
     std::exit(exitCode(ExitStatus::Usage));
@@ -139,11 +160,9 @@ Options parseOptions(int argc, char** argv) {
         } else if (argument == "--") {
             optionsEnded = true;
         } else if (argument == "--help") {
-            std::cout << kHelp;
-            std::exit(exitCode(ExitStatus::Ok));
+            printAndExit(kHelp);
         } else if (argument == "--version") {
-            std::cout << "zuro-run " ZURO_VERSION "\n";
-            std::exit(exitCode(ExitStatus::Ok));
+            printAndExit("zuro-run " ZURO_VERSION "\n");
         } else if (argument == "--final") {
             options.final = true;
         } else if (argument == "--trace") {
@@ -209,7 +228,10 @@ public:
         if (options.trace)
             cycle_.setBeforeStep([this] {
                 window_.flush();
-                std::cerr << traceLine(machine_) << '\n';
+                // The line's text is the pupil's, as a file name is.
+                std::cerr << terminalText(traceLine(machine_)) << '\n';
+                if (!std::cerr)
+                    throw TraceError(std::strerror(errno));
             });
     }
 
@@ -239,7 +261,7 @@ private:
             program = programLines(readProgramFile(file));
         } catch (const ZuroError& error) {
             window_.flush();
-            std::cerr << "zuro-run: " << errorBoxText(error.message()) << '\n';
+            std::cerr << "zuro-run: " << terminalText(errorBoxText(error.message())) << '\n';
             return ExitStatus::Usage;
         }
         cycle_.runStart(std::move(program));
@@ -247,6 +269,11 @@ private:
         if (options_.final)
             window_.printOutputArea();
         window_.flush();
+        if (status == ExitStatus::StepLimit)
+            stopped(file, "the step limit of " + std::to_string(*options_.maxSteps) +
+                              " steps stopped the run");
+        if (status == ExitStatus::InputEnded)
+            stopped(file, "standard input ended at an input request");
         return status;
     }
 
@@ -272,7 +299,8 @@ private:
         // answer at the line of the step that asked for it.
         policy.failed = [&](int32_t line, const ZuroError& error) {
             window_.flush();
-            std::cerr << file << ':' << line << ": " << errorBoxText(error.message()) << '\n';
+            std::cerr << terminalText(file) << ':' << line << ": "
+                      << terminalText(errorBoxText(error.message())) << '\n';
             status = ExitStatus::Failed;
         };
         policy.stepLimit = options_.maxSteps.value_or(UINT64_MAX);
@@ -287,6 +315,11 @@ private:
             break;
         }
         return status;
+    }
+
+    // Why the files after this one do not run.
+    static void stopped(const std::string& file, const std::string& reason) {
+        std::cerr << "zuro-run: " << terminalText(file) << ": " << reason << '\n';
     }
 
     const Options& options_;
@@ -312,6 +345,9 @@ int main(int argc, char** argv) {
         return exitCode(runner->runAll());
     } catch (const OutputError& error) {
         std::cerr << "zuro-run: cannot write standard output: " << error.what() << '\n';
+        return exitCode(ExitStatus::Usage);
+    } catch (const TraceError& error) {
+        std::cerr << "zuro-run: cannot write standard error: " << error.what() << '\n';
         return exitCode(ExitStatus::Usage);
     } catch (const std::bad_alloc&) {
         std::cerr << "zuro-run: not enough memory\n";

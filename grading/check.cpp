@@ -71,7 +71,7 @@ std::string readSubmissionBytes(const std::string& file) {
     };
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
-        throw cannotOpen(std::strerror(errno));
+        throw cannotOpen(openFailureReason(file, errno));
     const struct Closing {
         int fd;
         ~Closing() { ::close(fd); }

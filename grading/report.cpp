@@ -767,4 +767,8 @@ void writeReport(std::ostream& out, ReportFormat format, const Task& task,
     writer.finish();
 }
 
+std::string terminalText(std::string_view text) {
+    return visible(text);
+}
+
 } // namespace zuro

@@ -22,6 +22,11 @@ enum class ReportFormat {
 // "text", "json", "junit", "tap" or "csv".
 std::optional<ReportFormat> reportFormatNamed(std::string_view name);
 
+// A text for a terminal, on one line: control characters as \xNN or \uNNNN, as the text
+// report shows names. For every message that names a pupil's file: a name can hold what
+// clears the screen or retitles the window.
+std::string terminalText(std::string_view text);
+
 class FormatWriter;
 
 // A report written as the results come, in the order of `submissions` (which outlives the

@@ -17,7 +17,8 @@ LearnerSession::LearnerSession(Machine& machine, LearnerView& view,
           return replay_ ? replay_->seed : seedSource_();
       }) {}
 
-void LearnerSession::open(std::vector<std::string> lines, std::optional<RunReplay> replay) {
+void LearnerSession::open(std::vector<std::string> lines, LineCount lineCount,
+                          std::optional<RunReplay> replay) {
     replay_ = std::move(replay);
     replayAnswered_ = 0;
     replayTyped_ = 0;
@@ -31,7 +32,7 @@ void LearnerSession::open(std::vector<std::string> lines, std::optional<RunRepla
         keysShown_ = true;
         showMessage(kKeysNote, kKeysNanoseconds);
     }
-    history_.runStart(cycle_, std::move(lines));
+    history_.runStart(cycle_, std::move(lines), std::move(lineCount));
     followClock();
     view_.runChanged(true);
 }

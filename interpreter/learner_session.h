@@ -7,8 +7,9 @@
 // interface, LearnerView.
 //
 // Driving it:
-//   open(lines)        the window opened on the editor's displayed lines: a new run
-//   open(lines, replay) the same, as a checked case ran: its seed, its answers typed
+//   open(lines, count) the window opened on the editor's displayed lines: a new run, `count`
+//                      telling how many it has in all when they are more than the store takes
+//   open(lines, {}, replay) the same, as a checked case ran: its seed, its answers typed
 //   clockTick()        the window's timer, about every millisecond while runClock(true)
 //   press(key)         one of the run's keys; false when the key is none of its own now
 //   answer()           the click on "ДА"
@@ -96,7 +97,8 @@ public:
     LearnerSession(const LearnerSession&) = delete;
     LearnerSession& operator=(const LearnerSession&) = delete;
 
-    void open(std::vector<std::string> lines, std::optional<RunReplay> replay = std::nullopt);
+    void open(std::vector<std::string> lines, LineCount lineCount = {},
+              std::optional<RunReplay> replay = std::nullopt);
     void clockTick();
     bool press(LearnerKey key);
     void answer();

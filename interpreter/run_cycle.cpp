@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace zuro {
 
@@ -24,7 +25,7 @@ uint32_t mixedSeed(uint32_t seed) {
 RunCycle::RunCycle(Machine& machine, RunWindow& window, std::function<uint32_t()> seedSource)
     : machine_(machine), window_(window), seedSource_(std::move(seedSource)) {}
 
-void RunCycle::runStart(std::vector<std::string> lines) {
+void RunCycle::runStart(std::vector<std::string> lines, LineCount lineCount) {
     steps_ = 0;
     window_.clearOutput();
     resume();
@@ -41,12 +42,22 @@ void RunCycle::runStart(std::vector<std::string> lines) {
     if (loaded < kStoreLines)
         machine_.PROG.write(loaded + 1, {});
     machine_.DLINA = count + 1;
+    lineCount_ = count >= kStoreLines ? std::move(lineCount) : LineCount();
 
     machine_.randomState = seedSource_();
 }
 
+void RunCycle::countAllLines() {
+    if (!lineCount_)
+        return;
+    const int32_t count = std::min(std::exchange(lineCount_, LineCount())(), INT32_MAX - 1);
+    machine_.DLINA = std::max(count, kStoreLines) + 1;
+}
+
 TickResult RunCycle::tick() {
     int32_t& counter = machine_.lineCounter();
+    if (counter >= machine_.DLINA - 1)
+        countAllLines();
     if (counter >= machine_.DLINA - 1) {
         state_ = panelShown_ ? RunState::EndedPanelShown : RunState::Ended;
         window_.appendEndMessage();

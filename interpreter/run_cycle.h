@@ -45,6 +45,9 @@ uint32_t clockSeed();
 // state itself, a small seed would make the first draws nearly proportional to it.
 uint32_t mixedSeed(uint32_t seed);
 
+// How many lines the editor displays, for a text longer than the store.
+using LineCount = std::function<int32_t()>;
+
 // Drives a program from the run window's events: the run start on activation, one tick
 // per timer message, the answer from "ДА", the stop when the window closes. It holds the
 // run's state; the window only shows what it is told. Failures propagate to the caller,
@@ -55,8 +58,11 @@ public:
 
     // Clears the output, starts the ticks, loads the editor's lines as it displays them
     // (wrapped parts counted as lines of their own), resets AKK and the counter and seeds
-    // the generator. The input panel stays as it was.
-    void runStart(std::vector<std::string> lines);
+    // the generator. The input panel stays as it was. An editor whose lines fill the store
+    // may give only those, and how many it has in all as `lineCount`: counting a huge text
+    // takes long, and only the run's end needs the number, so it is asked for once a tick
+    // reaches beyond the store.
+    void runStart(std::vector<std::string> lines, LineCount lineCount = {});
 
     // One tick, while ticks are due: moves the counter to the next line and performs the
     // step there, or, at the end, stops the ticks and appends the end message. A failing
@@ -111,6 +117,8 @@ public:
     bool panelShown() const { return panelShown_; }
 
 private:
+    // DLINA from the editor's count, once a tick reaches the end of the store.
+    void countAllLines();
     // The window the step works on: passes every operation on, and turns an input request
     // into the state that waits for the answer.
     class StepWindow final : public RunWindow {
@@ -144,6 +152,8 @@ private:
     std::function<void()> beforeStep_;
     uint64_t stepLimit_ = UINT64_MAX;
     uint64_t steps_ = 0;
+    LineCount lineCount_; // until asked: DLINA stands at the store's end
+
     int32_t stepLine_ = 0;
     RunState state_ = RunState::NotRunning;
     bool panelShown_ = false;

@@ -16,10 +16,10 @@ RunHistory::~RunHistory() {
         machine_.watcher = nullptr;
 }
 
-void RunHistory::runStart(RunCycle& cycle, std::vector<std::string> lines) {
+void RunHistory::runStart(RunCycle& cycle, std::vector<std::string> lines, LineCount lineCount) {
     forget();
     watch_.reset();
-    cycle.runStart(std::move(lines));
+    cycle.runStart(std::move(lines), std::move(lineCount));
 }
 
 TickResult RunHistory::tick(RunCycle& cycle) {

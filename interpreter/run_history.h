@@ -48,7 +48,7 @@ public:
     RunWindow& window() { return journal_; }
 
     // The run start of these lines, with an empty history and watch.
-    void runStart(RunCycle& cycle, std::vector<std::string> lines);
+    void runStart(RunCycle& cycle, std::vector<std::string> lines, LineCount lineCount = {});
     // One tick of the cycle, recorded; also a failing one.
     TickResult tick(RunCycle& cycle);
     // Takes back the latest recorded tick; false when there is none.

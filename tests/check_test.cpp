@@ -928,7 +928,9 @@ TEST_F(Check, AFolderStandsForItsProgramsInNameOrder) {
               (std::vector<std::string>{"class/d.ZUR.bak", "class/notes.txt"}));
     const nlohmann::json& link = report["submissions"][3]["cases"][0];
     EXPECT_EQ(link["status"], "unreadable");
-    EXPECT_NE(link["message"].get<std::string>().find("No such file"), std::string::npos) << link;
+    EXPECT_NE(link["message"].get<std::string>().find("a link to a missing file"),
+              std::string::npos)
+        << link;
     const nlohmann::json& nested = report["submissions"][4]["cases"][0];
     EXPECT_EQ(nested["status"], "unreadable");
     EXPECT_NE(nested["message"].get<std::string>().find("It is a folder, not a regular file"),

@@ -269,7 +269,7 @@ TEST(Replay, RunsAsTheCheckedCaseRan) {
     LearnerSession session(*machine, view, [] { return 999u; });
     view.session = &session;
     session.setPace(Pace::fastest());
-    session.open(program, caseReplay(c));
+    session.open(program, {}, caseReplay(c));
     for (int i = 0; i < 100'000 && view.clockRunning; ++i) {
         view.now += 1'000'000;
         session.clockTick();
@@ -289,7 +289,7 @@ TEST(Replay, TypesEachAnswerAsTheProgramAsks) {
     ReplayView view;
     LearnerSession session(*machine, view, [] { return 1u; });
     view.session = &session;
-    session.open(cpLines({"ВВД Число?", "ВЫВ", "ВВД Ещё?", "ВЫВ"}),
+    session.open(cpLines({"ВВД Число?", "ВЫВ", "ВВД Ещё?", "ВЫВ"}), {},
                  RunReplay{1, cpLines({"21", "-5"})});
     const auto runFor = [&](int64_t nanoseconds) {
         for (const int64_t until = view.now + nanoseconds; view.now < until;) {

@@ -362,6 +362,41 @@ TEST_F(Run, EditorLargerThanTheStoreLoadsWhatFits) {
     EXPECT_EQ(window.outputUtf8(), Lines{kEnd});
 }
 
+// An editor too long for the store gives only the lines that fit and counts the rest when a
+// tick first reaches beyond them: once, and the run then ends where the full count says,
+// whether it climbs there or jumps.
+TEST_F(Run, LinesBeyondTheStoreAreCountedOnlyWhenReached) {
+    struct Case {
+        const char* name;
+        std::string firstLine;
+        int ticksToTheEnd;
+    } const cases[] = {{"Climbing", "ПРИ 1", kStoreLines + 6}, {"Jumping", "ВНЗ 32003", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lines lines(kStoreLines, cp("ПРИ 1"));
+        lines[0] = cp(c.firstLine);
+        int asked = 0;
+        cycle.runStart(lines, [&asked] {
+            ++asked;
+            return kStoreLines + 5;
+        });
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(machine->PROG[kStoreLines], cp("ПРИ 1"));
+        int ticksMade = 0;
+        while (cycle.ticksDue() && ticksMade < 2 * kStoreLines) {
+            ASSERT_FALSE(tick());
+            ++ticksMade;
+            if (machine->lineCounter() < kStoreLines - 1)
+                ASSERT_EQ(asked, 0);
+        }
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(ticksMade, c.ticksToTheEnd);
+        EXPECT_EQ(machine->DLINA, kStoreLines + 6);
+        EXPECT_EQ(machine->lineCounter(), kStoreLines + 5);
+        EXPECT_EQ(window.outputUtf8().back(), kEnd);
+    }
+}
+
 TEST_F(Run, EveryStartSeedsTheGenerator) {
     start();
     EXPECT_EQ(machine->randomState, 777u);

@@ -159,19 +159,21 @@ TEST_F(History, ARunStartClearsTheHistoryAndTheWatch) {
     EXPECT_TRUE(view.lines.empty());
 }
 
-// The oldest ticks go once 10 000 are kept; the ones kept still step back exactly.
+// The oldest ticks go once 10 000 are kept, the depth the learner is told of; the ones kept
+// still step back exactly.
 TEST_F(History, KeepsTheLatestTenThousandTicks) {
+    constexpr std::size_t kToldDepth = 10000;
     start({"ПРИ 1", "ПЕР 1", "ВЫВ", "ОЧС", "ВВХ 4"});
     constexpr std::size_t kExtra = 7;
-    const std::size_t total = RunHistory::kTicksKept + kExtra;
+    const std::size_t total = kToldDepth + kExtra;
     std::vector<RunPicture> pictures;
     for (std::size_t i = 0; i < total; ++i) {
         if (i == kExtra)
             pictures.push_back(picture());
         ASSERT_TRUE(tick());
     }
-    EXPECT_EQ(history.size(), RunHistory::kTicksKept);
-    for (std::size_t i = 0; i < RunHistory::kTicksKept; ++i)
+    EXPECT_EQ(history.size(), kToldDepth);
+    for (std::size_t i = 0; i < kToldDepth; ++i)
         ASSERT_TRUE(history.stepBack(cycle));
     EXPECT_FALSE(history.stepBack(cycle));
     EXPECT_EQ(picture(), pictures[0]);

@@ -265,8 +265,8 @@ TEST_F(ZuroRun, RejectedAnswerWithANulByteIsReportedWhole) {
     const auto file = program("ask.ZUR", {"ВВД Q"});
     const Outcome run = runZuro({file}, std::string("12\0ab\n", 6));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "Q\n" + file + ":1: '12" + std::string(1, '\0') +
-                           "ab' is not a valid integer value.\n");
+    // Whole, and shown as the terminal cannot show a NUL byte.
+    EXPECT_EQ(run.err, "Q\n" + file + ":1: '12\\x00ab' is not a valid integer value.\n");
 }
 
 TEST_F(ZuroRun, EndOfInputAtAnInputRequestStopsTheRun) {

@@ -89,16 +89,27 @@ std::vector<TextRange> LineWrapper::layOut(const QString& line) const {
     return parts;
 }
 
-void forEachDisplayedLine(const QPlainTextEdit& area,
-                          const std::function<void(QStringView)>& visit) {
+void forEachDisplayedLine(const QPlainTextEdit& area, const std::function<void(QStringView)>& visit,
+                          std::size_t most) {
     const QTextDocument& document = *area.document();
     const LineWrapper wrapper(area);
     const QTextBlock last = document.lastBlock();
-    for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
+    std::size_t visited = 0;
+    for (QTextBlock block = document.firstBlock(); block.isValid() && visited < most;
+         block = block.next()) {
         const QString text = block.text();
         if (block == last && text.isEmpty())
             break;
-        for (const TextRange& part : wrapper.wrap(text))
+        for (const TextRange& part : wrapper.wrap(text)) {
+            if (visited++ == most)
+                break;
             visit(QStringView(text).mid(part.start, part.length));
+        }
     }
+}
+
+std::size_t displayedLineCount(const QPlainTextEdit& area) {
+    std::size_t count = 0;
+    forEachDisplayedLine(area, [&count](QStringView) { ++count; });
+    return count;
 }

@@ -6,6 +6,8 @@
 #include <QStringView>
 #include <QTextOption>
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -47,8 +49,11 @@ private:
     mutable std::vector<qreal> advances_;
 };
 
-// Visits the area's lines as it displays them, in order: each wrapped part of a long text
-// line is a line of its own, and an empty last line is not counted (so an empty text has
-// no lines and a single line break one empty line).
-void forEachDisplayedLine(const QPlainTextEdit& area,
-                          const std::function<void(QStringView)>& visit);
+// Visits the area's lines as it displays them, in order, the first `most` of them: each
+// wrapped part of a long text line is a line of its own, and an empty last line is not
+// counted (so an empty text has no lines and a single line break one empty line).
+void forEachDisplayedLine(const QPlainTextEdit& area, const std::function<void(QStringView)>& visit,
+                          std::size_t most = SIZE_MAX);
+
+// How many lines forEachDisplayedLine would visit.
+std::size_t displayedLineCount(const QPlainTextEdit& area);

@@ -14,6 +14,7 @@
 #include "WindowPlaces.h"
 
 #include "error.h"
+#include "machine.h"
 #include "program_file.h"
 #include "pupil_check.h"
 
@@ -234,11 +235,11 @@ void EditorWindow::setTaskChooser(TaskChooser* chooser) {
     taskChooser_ = chooser ? chooser : &systemTaskChooser_;
 }
 
-std::vector<std::string> EditorWindow::editorLines() const {
+std::vector<std::string> EditorWindow::editorLines(std::size_t most) const {
     std::vector<std::string> lines;
-    lines.reserve(static_cast<std::size_t>(programText_->document()->blockCount()));
-    forEachDisplayedLine(*programText_,
-                         [&lines](QStringView line) { lines.push_back(encodeCp1251(line)); });
+    lines.reserve(std::min(most, static_cast<std::size_t>(programText_->document()->blockCount())));
+    forEachDisplayedLine(
+        *programText_, [&lines](QStringView line) { lines.push_back(encodeCp1251(line)); }, most);
     return lines;
 }
 
@@ -248,8 +249,20 @@ void EditorWindow::openProgramFile(const QString& path) {
 
 void EditorWindow::loadProgramFile(const QString& path) {
     // Read completely before anything changes, so a failure leaves the text as it was.
-    const QString text = decodeCp1251(zuro::readProgramFile(localPath(path)));
+    const std::string file = localPath(path);
+    const QString text = decodeCp1251(
+        zuro::readProgramFile(file, zuro::kEditorCapacity, zuro::FileKinds::RegularOnly));
     programText_->setPlainText(text);
+    reportKeptCopy(file);
+}
+
+// A save written in place was interrupted: the file may be cut short, and the copy of its
+// earlier text must not go unnoticed.
+void EditorWindow::reportKeptCopy(const std::string& file) {
+    if (const auto copy = zuro::keptCopyOf(file))
+        errorBox_.report(zuro::ZuroError("The last save of \"" + zuro::fullPath(file) +
+                                         "\" was interrupted. Its earlier text is kept in \"" +
+                                         *copy + "\""));
 }
 
 void EditorWindow::showViewerText(const QString& name) {
@@ -320,7 +333,11 @@ void EditorWindow::newProgram() {
 }
 
 void EditorWindow::runProgram() {
-    emit runRequested(editorLines());
+    // Only what the store takes is read; the rest is counted once a run gets that far.
+    emit runRequested(editorLines(zuro::kStoreLines), [this] {
+        return static_cast<int32_t>(
+            std::min<std::size_t>(displayedLineCount(*programText_), INT32_MAX));
+    });
 }
 
 // The task is asked for at the first check of the session, and kept for the next.

@@ -4,12 +4,14 @@
 #include "TaskChooser.h"
 
 #include "learner_session.h"
+#include "run_cycle.h"
 #include "task_file.h"
 
 #include <QHash>
 #include <QIcon>
 #include <QWidget>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,8 +41,9 @@ public:
     void setTaskChooser(TaskChooser* chooser);
 
     // The editor's lines as the text area displays them, a wrapped line's parts counted as
-    // lines of their own, in Windows-1251: what a run loads into the program store.
-    std::vector<std::string> editorLines() const;
+    // lines of their own, in Windows-1251: what a run loads into the program store. At most
+    // `most` of them, the first.
+    std::vector<std::string> editorLines(std::size_t most = SIZE_MAX) const;
 
     // Opens a program file as "ОТКРЫТЬ" does after the dialog; failures go to the error box.
     void openProgramFile(const QString& path);
@@ -49,8 +52,9 @@ public:
     static QIcon applicationIcon();
 
 signals:
-    // "ЗАПУСК": a run of the lines as the editor displays them (see editorLines()).
-    void runRequested(std::vector<std::string> lines);
+    // "ЗАПУСК": a run of the lines as the editor displays them (see editorLines()), those
+    // the store takes, and how many there are in all.
+    void runRequested(std::vector<std::string> lines, zuro::LineCount lineCount);
     // A case of the check run again: see CheckWindow.
     void replayRequested(std::vector<std::string> lines, zuro::RunReplay replay);
 
@@ -93,6 +97,7 @@ private:
     void enableCommandsForCover();
 
     void loadProgramFile(const QString& path);
+    void reportKeptCopy(const std::string& file);
     void showViewerText(const QString& name);
     void moveBy(int dx, int dy);
 

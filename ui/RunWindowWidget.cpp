@@ -117,11 +117,12 @@ RunWindowWidget::RunWindowWidget(QWidget& owner, zuro::Machine& machine, ErrorBo
     connect(outputArea_, &OutputArea::clicked, this, [this] { session_.outputClicked(); });
 }
 
-void RunWindowWidget::showModal(std::vector<std::string> lines,
+void RunWindowWidget::showModal(std::vector<std::string> lines, zuro::LineCount lineCount,
                                 std::optional<zuro::RunReplay> replay) {
     if (isVisible())
         return;
     linesToRun_ = std::move(lines);
+    lineCount_ = std::move(lineCount);
     replay_ = std::move(replay);
     activationPending_ = true;
     // Placed before it shows, so that a window manager maps it there, and to the exact
@@ -150,7 +151,7 @@ void RunWindowWidget::activated() {
         return;
     activationPending_ = false;
     moveToScreenPlace(*this, place_);
-    session_.open(std::move(linesToRun_), std::move(replay_));
+    session_.open(std::move(linesToRun_), std::exchange(lineCount_, {}), std::move(replay_));
 }
 
 MachineView::Contents RunWindowWidget::machineContents() const {

@@ -44,10 +44,11 @@ public:
     // go to the box.
     RunWindowWidget(QWidget& owner, zuro::Machine& machine, ErrorBox& errorBox);
 
-    // Shows the window modally, runs the lines (Windows-1251, as the editor displays them),
-    // as a checked case ran when a replay is given, and returns once the window has been
-    // closed.
-    void showModal(std::vector<std::string> lines,
+    // Shows the window modally, runs the lines (Windows-1251, as the editor displays them;
+    // `lineCount` tells how many there are in all when the editor gave only what the store
+    // takes), as a checked case ran when a replay is given, and returns once the window has
+    // been closed.
+    void showModal(std::vector<std::string> lines, zuro::LineCount lineCount = {},
                    std::optional<zuro::RunReplay> replay = std::nullopt);
 
     zuro::RunState runState() const { return session_.state(); }
@@ -101,6 +102,7 @@ private:
     zuro::LearnerSession session_;
     std::vector<std::string> linesToRun_;
     std::optional<zuro::RunReplay> replay_;
+    zuro::LineCount lineCount_;
     QPoint place_;                    // in screen pixels
     QEventLoop* modalLoop_ = nullptr; // the loop showModal() runs while the window is shown
     bool activationPending_ = false;  // shown, and the run of this showing not started yet

@@ -14,12 +14,13 @@ void setUpApplication() {
 
 ApplicationWindows::ApplicationWindows(zuro::Machine& machine, ErrorBox& errorBox)
     : editor(errorBox), runWindow(editor, machine, errorBox) {
-    QObject::connect(
-        &editor, &EditorWindow::runRequested, &runWindow,
-        [this](std::vector<std::string> lines) { runWindow.showModal(std::move(lines)); });
+    QObject::connect(&editor, &EditorWindow::runRequested, &runWindow,
+                     [this](std::vector<std::string> lines, zuro::LineCount lineCount) {
+                         runWindow.showModal(std::move(lines), std::move(lineCount));
+                     });
     QObject::connect(&editor, &EditorWindow::replayRequested, &runWindow,
                      [this](std::vector<std::string> lines, zuro::RunReplay replay) {
-                         runWindow.showModal(std::move(lines), std::move(replay));
+                         runWindow.showModal(std::move(lines), {}, std::move(replay));
                      });
     editor.show();
     // With no window manager nothing gives a new window the keyboard.

@@ -21,7 +21,8 @@ std::string readViewerText(const QString& name, const QStringList& folders) {
     for (const QString& folder : folders) {
         try {
             const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
-            return zuro::readProgramFile(path.toStdString());
+            return zuro::readProgramFile(path.toStdString(), zuro::kEditorCapacity,
+                                         zuro::FileKinds::RegularOnly);
         } catch (const zuro::ZuroError& failure) {
             if (!firstFailure)
                 firstFailure = failure;

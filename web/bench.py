@@ -1,6 +1,7 @@
 """Figures of the page, measured in one run in headless Chromium (nothing here passes or
 fails): its size gzipped, the time until it is ready on 127.0.0.1, the pace at each rung of
-the ladder, and the memory over a printing run at the fastest pace.
+the ladder, opening and starting huge programs against a 32 000-line one, and the memory
+over a printing run at the fastest pace.
 
     web/build.sh && /usr/bin/python3 web/bench.py [--loads N] [--print-seconds S]
 """
@@ -125,6 +126,64 @@ def long_run_start(driver, url):
     print(f"Run start of 32 000 lines, 3200 of them wrapped: {milliseconds:.0f} ms")
 
 
+def opening_milliseconds(driver, url, path, done):
+    """From the file given to the open field to `done` (a script's condition) and a frame."""
+    driver.get(url)
+    while driver.execute_script("return document.documentElement.dataset.ready") != "true":
+        time.sleep(0.01)
+    driver.execute_script("window.showOpenFilePicker = undefined; HTMLInputElement.prototype.click = function () {};"
+                          "document.getElementById('Label1').dispatchEvent("
+                          "new MouseEvent('click', {bubbles: true, detail: 1}))")
+    began = time.monotonic()
+    driver.find_element("id", "OpenInput").send_keys(str(path))
+    while not driver.execute_script(done):
+        time.sleep(0.005)
+    driver.execute_async_script("requestAnimationFrame(() => setTimeout(arguments[0], 0))")
+    return (time.monotonic() - began) * 1000
+
+
+def run_start_milliseconds(driver, url, program):
+    driver.get(url)
+    while driver.execute_script("return document.documentElement.dataset.ready") != "true":
+        time.sleep(0.01)
+    return driver.execute_script("""
+        const area = document.getElementById('Memo1');
+        area.value = arguments[0];
+        area.dispatchEvent(new Event('input'));
+        area.getBoundingClientRect();
+        const began = performance.now();
+        document.getElementById('Label7').dispatchEvent(new MouseEvent('click', {bubbles: true, detail: 1}));
+        return performance.now() - began;""", program)
+
+
+def huge_programs(driver, url):
+    """Opening a 60 MB file and starting the largest program the page takes, each against a
+    32 000-line program: only what the store takes is read at a run start, and a file beyond
+    the page's capacity is refused on its size."""
+    kinds = ["ЗАГ 12", "ПРИ 7", "ПСТ Привет, мир!", "ЕСЛ 0", "ВНЗ 3", "ПЕР 100", "ВЫВ", "УМН -3"]
+    store = "\n".join(kinds[i % len(kinds)] for i in range(32000))
+    folder = pathlib.Path(tempfile.mkdtemp(prefix="zuro-huge-"))
+    small = folder / "STORE.ZUR"
+    small.write_bytes(store.replace("\n", "\r\n").encode("cp1251"))
+    huge = folder / "HUGE.ZUR"
+    line = ("\r\n".join(kinds) + "\r\n").encode("cp1251")
+    huge.write_bytes(line * (60_000_000 // len(line) + 1))
+    shown = "return document.getElementById('Memo1').value.length > 1000"
+    boxed = "return document.getElementById('ErrorBox').open"
+    opened = opening_milliseconds(driver, url, small, shown)
+    refused = opening_milliseconds(driver, url, huge, boxed)
+    print(f"Opening a 32 000-line file: {opened:.0f} ms; a 60 MB file: {refused:.0f} ms, refused on its size;"
+          f" ratio {refused / opened:.2f} (target <= 2)")
+    largest = (store + "\n") * (2 * 1024 * 1024 // (len(store.encode("cp1251")) + 1))
+    stored = statistics.median(run_start_milliseconds(driver, url, store) for _ in range(3))
+    full = statistics.median(run_start_milliseconds(driver, url, largest) for _ in range(3))
+    print(f"Run start of 32 000 lines: {stored:.0f} ms; of {len(largest) / 2**20:.1f} MB"
+          f" ({largest.count(chr(10))} lines): {full:.0f} ms; ratio {full / stored:.2f} (target <= 2)")
+    for path in (small, huge):
+        path.unlink()
+    folder.rmdir()
+
+
 def renderer_kilobytes(profile_marker):
     """The renderers' own memory (RssAnon): not the shared libraries and fonts they map."""
     total = 0
@@ -172,6 +231,7 @@ def main():
         try:
             time_to_ready(driver, url, options.loads)
             long_run_start(driver, url)
+            huge_programs(driver, url)
             paces(driver, url)
         finally:
             driver.quit()

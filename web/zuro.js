@@ -27,6 +27,8 @@ const RUN_WINDOW_OFFSET = { left: 50, top: -50 };
 const MOVE_STEP = 30;
 const KEPT_PROGRAM = 'zuro.program';
 const PROGRAM_FILE = call('zuro_program_file_path', 'string');
+const STORE_LINES = call('zuro_store_lines', 'number');
+const PAGE_CAPACITY = call('zuro_page_capacity', 'number');
 const MACHINE_REFRESH_MILLISECONDS = 33;
 const OUTPUT_CHUNK_LINES = 1000;
 
@@ -128,9 +130,65 @@ function keepProgram() {
   try {
     localStorage.setItem(KEPT_PROGRAM, program.value);
   } catch {
-    // A browser that keeps nothing (private mode, storage full) still lets the user work.
+    // A browser that keeps nothing (private mode, storage full) still lets the user work,
+    // told each time that the program lives only in the editor.
+    programNotKept();
+    return;
+  }
+  programKept();
+}
+
+// --- The storage note ------------------------------------------------------------------------
+// When the browser refuses to keep the program, a note says so until keeping works again,
+// and a mark tells the next session that what it finds kept is older than the last text.
+
+const UNKEPT_MARK = 'zuro.program.unkept';
+const storageNote = $('StorageNote');
+const NOT_KEPT_NOTE = 'БРАУЗЕР НЕ СОХРАНИЛ ПРОГРАММУ: ЕГО ХРАНИЛИЩЕ ОТКАЗАЛО. '
+  + 'ОНА ЕСТЬ ТОЛЬКО В РЕДАКТОРЕ — СОХРАНИТЕ ЕЁ В ФАЙЛ.';
+const OLDER_KEPT_NOTE = 'В ПРОШЛЫЙ РАЗ БРАУЗЕР НЕ СОХРАНИЛ ПРОГРАММУ: '
+  + 'В РЕДАКТОРЕ ТО, ЧТО ОН СОХРАНИЛ РАНЬШЕ.';
+
+function showStorageNote(text) {
+  storageNote.textContent = text;
+  storageNote.hidden = false;
+}
+
+function programNotKept() {
+  showStorageNote(NOT_KEPT_NOTE);
+  try {
+    localStorage.setItem(UNKEPT_MARK, '1');
+  } catch {
+    // Even the mark does not fit: the older program goes, so that none comes back unsaid.
+    try {
+      localStorage.removeItem(KEPT_PROGRAM);
+      localStorage.setItem(UNKEPT_MARK, '1');
+    } catch {
+      // Nothing is kept at all; the note has said so.
+    }
   }
 }
+
+function programKept() {
+  if (storageNote.textContent === NOT_KEPT_NOTE) storageNote.hidden = true;
+  try {
+    localStorage.removeItem(UNKEPT_MARK);
+  } catch {
+    // Nothing to clear in a browser that keeps nothing.
+  }
+}
+
+function noteAnOlderKeptProgram() {
+  let marked = null;
+  try {
+    marked = localStorage.getItem(UNKEPT_MARK);
+  } catch {
+    marked = null;
+  }
+  if (marked) showStorageNote(OLDER_KEPT_NOTE);
+}
+
+storageNote.addEventListener('click', () => { storageNote.hidden = true; });
 
 function setProgramText(text) {
   program.value = text;
@@ -192,8 +250,8 @@ program.addEventListener('input', (event) => {
 // counted.
 const measuring = document.createElement('canvas').getContext('2d');
 
-function displayedLines() {
-  const lines = program.value.split('\n');
+function displayedLines(text = program.value) {
+  const lines = text.split('\n');
   if (lines[lines.length - 1] === '') lines.pop();
   const style = getComputedStyle(program);
   const width = program.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
@@ -250,6 +308,23 @@ function wrappedParts(text) {
   return parts;
 }
 
+// Only the lines the store takes are read at a run start: the text lines up to the store's
+// size in line breaks give at least that many displayed lines. How many the editor displays
+// in all is counted once a run reaches beyond them.
+function linesThatCanRun() {
+  const text = program.value;
+  let end = 0;
+  for (let line = 0; line < STORE_LINES && end < text.length; ++line) {
+    const next = text.indexOf('\n', end);
+    end = next < 0 ? text.length : next + 1;
+  }
+  const lines = displayedLines(text.slice(0, end));
+  const more = end < text.length || lines.length > STORE_LINES;
+  return { lines: more ? lines.slice(0, STORE_LINES) : lines, more };
+}
+
+core.countDisplayedLines = () => displayedLines().length;
+
 // --- Files -----------------------------------------------------------------------------------
 // The bytes of a program file are made and read by the interpreter's own file code, on a
 // file inside the module, so the page writes and reads exactly what the desktop does.
@@ -292,6 +367,11 @@ async function openClicked() {
     return;
   }
   if (!file) return;
+  // Refused on its size alone, before it is read.
+  if (file.size > PAGE_CAPACITY) {
+    await showError('Text exceeds memo capacity');
+    return;
+  }
   let read;
   try {
     read = textOfProgramFile(new Uint8Array(await file.arrayBuffer()));
@@ -765,12 +845,12 @@ function runClicked() {
   editor.inert = true;
   runWindow.hidden = false;
   output.focus();
-  const lines = displayedLines();
+  const { lines, more } = linesThatCanRun();
   // The run window opens 50 pixels right of and 50 pixels above the editor.
   runWindow.style.left = `${editorPlace.left + RUN_WINDOW_OFFSET.left}px`;
   runWindow.style.top = `${editorPlace.top + RUN_WINDOW_OFFSET.top}px`;
   if (machineShown) placeMachineView();
-  call('zuro_open', null, ['string', 'number'], [lines.join('\n'), lines.length]);
+  call('zuro_open', null, ['string', 'number', 'number'], [lines.join('\n'), lines.length, more ? 1 : 0]);
   applyView();
   if (!framing) {
     framing = true;
@@ -1115,6 +1195,7 @@ editor.hidden = false;
 giveDesktopInnerWidth(program);
 giveDesktopLetterWidths(program);
 program.value = kept ?? '\n';
+noteAnOlderKeptProgram();
 program.setSelectionRange(0, 0);
 program.focus();
 applyView();

@@ -262,6 +262,14 @@ template <typename Read> std::string chooseTask(const std::string& file, Read re
     }
 }
 
+// The page's capacity: the browser's text area lays out its whole text at once, at about a
+// second a megabyte, and a larger file would hold the page that long.
+constexpr std::size_t kPageCapacity = 2u * 1024 * 1024;
+
+// How many lines the editor displays: the page counts them only when a run reaches beyond
+// the store.
+EM_JS(int, zuro_page_line_count, (), { return Module.countDisplayedLines(); });
+
 // Rows of two numbers, a cell and its value or a line and its visits, as [[a,b],...].
 template <typename Rows> std::string jsonPairs(const Rows& rows) {
     std::string json = "[";
@@ -283,15 +291,26 @@ EMSCRIPTEN_KEEPALIVE void zuro_set_seed(uint32_t seed) {
 
 // The run window opened on the editor's displayed lines (UTF-8, "\n" between them, `count`
 // lines): a new run; or the replay of a checked case that zuro_check_replay() armed, on the
-// lines it was checked on.
-EMSCRIPTEN_KEEPALIVE void zuro_open(const char* lines, int count) {
+// lines it was checked on. With `more`, the editor displays more lines than these, which
+// fill the store.
+EMSCRIPTEN_KEEPALIVE void zuro_open(const char* lines, int count, int more) {
     Page& shown = page();
     if (const auto replayed = std::exchange(shown.replayNext, std::nullopt)) {
-        shown.session.open(shown.check->program(),
+        shown.session.open(shown.check->program(), {},
                            zuro::caseReplay(shown.check->task().cases[*replayed]));
         return;
     }
-    shown.session.open(splitLines(lines, count));
+    shown.session.open(splitLines(lines, count),
+                       more ? zuro::LineCount([] { return zuro_page_line_count(); })
+                            : zuro::LineCount());
+}
+
+EMSCRIPTEN_KEEPALIVE int zuro_store_lines() {
+    return zuro::kStoreLines;
+}
+
+EMSCRIPTEN_KEEPALIVE int zuro_page_capacity() {
+    return static_cast<int>(kPageCapacity);
 }
 
 // The page's timer, while the view's clock runs.
@@ -375,7 +394,7 @@ EMSCRIPTEN_KEEPALIVE const char* zuro_machine() {
 // file: {"text": ...} or {"failure": ...}.
 EMSCRIPTEN_KEEPALIVE const char* zuro_read_program_file() {
     try {
-        const std::string text = zuro::readProgramFile(kProgramFile);
+        const std::string text = zuro::readProgramFile(kProgramFile, kPageCapacity);
         std::string json = "{";
         appendField(json, "text", jsonText(text));
         return handBack(json + "}");

@@ -23,15 +23,19 @@ read_output() {
     output=$copied
 }
 line_count() { grep -c . <<<"$1" || true; }
+printed_five() {
+    read_output
+    [ "$(line_count "$output")" -ge 5 ]
+}
 
-sleep 1
+# However slowly a loaded machine delivers the ticks.
+wait_until 60 "five printed lines" printed_five
 xdotool key space
 # The pause note: a black label in the upper right corner.
 wait_until 5 "the pause note" pixel_is "$run" 370 15 "#000000"
 screenshot paused
 read_output
 paused_output=$output
-[ "$(line_count "$paused_output")" -ge 5 ] || fail "the run printed «$paused_output» in a second"
 sleep 1
 read_output
 expect_equal "the output while paused" "$paused_output" "$output"

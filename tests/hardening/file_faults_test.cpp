@@ -24,9 +24,16 @@
 #include <functional>
 #include <future>
 #include <grp.h>
+#include <optional>
+#include <set>
 #include <string>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -162,13 +169,54 @@ TEST_F(FileFaults, PathsThatNameNoReadableFile) {
     } cases[] = {
         {path("plain.ZUR") + "/inner.ZUR", "Not a directory"},
         {longName, "File name too long"},
-        {path("dangling.ZUR"), "No such file or directory"},
+        {path("gone.ZUR"), "No such file or directory"},
+        {path("dangling.ZUR"), "The name is a link to a missing file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(failureOf([&] { readProgramFile(c.path); }),
                   "Cannot open file \"" + c.path + "\". " + c.reason);
     }
+}
+
+// The editor opened a named pipe and waited while its writer stayed; a device or a socket
+// is refused as well, at once and without being opened, whatever holds its other end.
+TEST_F(FileFaults, EditorOpensOnlyRegularFiles) {
+    const std::string fifo = path("pipe.ZUR");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const int holder = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    const int writer = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    const std::string socketFile = path("socket.ZUR");
+    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketFile.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(server, 1), 0);
+    fs::create_symlink(fifo, dir / "link.ZUR");
+
+    for (const std::string& file :
+         {fifo, socketFile, path("link.ZUR"), std::string("/dev/zero"), std::string("/dev/tty")}) {
+        SCOPED_TRACE(file);
+        std::promise<std::string> read;
+        std::future<std::string> failure = read.get_future();
+        std::thread reader([&] {
+            read.set_value(
+                failureOf([&] { readProgramFile(file, kEditorCapacity, FileKinds::RegularOnly); }));
+        });
+        const bool answered =
+            failure.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        if (!answered) // free the reader so the test can end
+            ::close(writer);
+        reader.join();
+        ASSERT_TRUE(answered) << "opening waited";
+        EXPECT_EQ(failure.get(),
+                  "Cannot open file \"" + file + "\". The name is not a regular file");
+    }
+    ::close(writer);
+    ::close(holder);
+    ::close(server);
 }
 
 TEST_F(FileFaults, UnreadableFileIsRefused) {
@@ -230,12 +278,13 @@ void PrintTo(const InPlaceCase& c, std::ostream* out) {
 class InPlaceSave : public FileFaults, public ::testing::WithParamInterface<InPlaceCase> {};
 
 // A writable file in a folder that refuses the temporary file, or one with other hard links,
-// is truncated and written again: same inode, every name sees the new text, and a write that
-// stops short leaves what was written.
+// is written again: same inode, every name sees the new text, and a write that stops short
+// leaves the earlier text.
 TEST_P(InPlaceSave, WritesTheSameFile) {
     const InPlaceCase& c = GetParam();
     const std::string file = path("kept.ZUR");
-    put(file, "an earlier text, longer than the later one\r\n");
+    const std::string earlier = "an earlier text, longer than the later one\r\n";
+    put(file, earlier);
     ::chmod(file.c_str(), 0666);
     Names expectedNames{"kept.ZUR"};
     if (c.hardLink) {
@@ -265,7 +314,7 @@ TEST_P(InPlaceSave, WritesTheSameFile) {
 
     const std::string bytes = "ПСТ later\r\nВЫВ\r\n";
     EXPECT_EQ(failure, c.fileLimit != 0 ? "Stream write error" : "(no failure)");
-    EXPECT_EQ(bytesOf(file), c.fileLimit != 0 ? bytes.substr(0, c.fileLimit) : bytes);
+    EXPECT_EQ(bytesOf(file), c.fileLimit != 0 ? earlier : bytes);
     const struct stat after = statusOf(file);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(after.st_dev, before.st_dev);
@@ -469,6 +518,286 @@ TEST_F(FileFaults, NamedPipeGivesWhatItsWriterWrites) {
     EXPECT_EQ(readProgramFile(fifo), "A\nB\n");
     later.join();
     ::close(holder);
+}
+
+// --- interrupted saves ---------------------------------------------------------------------
+// The test reads and changes the system calls in x86-64's registers.
+#if defined(__x86_64__)
+
+// How a traced save is interrupted at its chosen system call: killed just before it, or the
+// call fails as on a full disk.
+enum class Interruption { Kill, Fail };
+
+struct TracedSave {
+    int calls = 0;       // system calls made, the interrupted one included
+    bool killed = false; // killed, by the test or otherwise
+    int exitCode = -1;   // 0: saved, 1: the save reported a failure, 2: another failure
+};
+
+// The calls a save makes on files and folders. Only these are made to fail: a failing
+// memory call would end the process, under a sanitizer's allocator too, not the save.
+bool isFileCall(unsigned long long call) {
+    static const std::set<unsigned long long> kFileCalls = {
+        SYS_open,   SYS_openat,     SYS_read,       SYS_pread64,   SYS_write,      SYS_pwrite64,
+        SYS_fsync,  SYS_fdatasync,  SYS_close,      SYS_rename,    SYS_renameat,   SYS_renameat2,
+        SYS_unlink, SYS_unlinkat,   SYS_mkdir,      SYS_mkdirat,   SYS_stat,       SYS_lstat,
+        SYS_fstat,  SYS_newfstatat, SYS_statx,      SYS_ftruncate, SYS_fchown,     SYS_fchmod,
+        SYS_access, SYS_faccessat,  SYS_faccessat2, SYS_readlink,  SYS_readlinkat, SYS_getdents64,
+        SYS_getcwd};
+    return kFileCalls.count(call) != 0;
+}
+
+// Runs the save in a child process traced at each system call; `interruptAt` counts them
+// from 1 (for a failure, the file calls only), and 0 lets the save run through, so that its
+// calls can be counted.
+TracedSave traceSave(const std::function<void()>& prepare, const std::function<void()>& save,
+                     int interruptAt, Interruption how) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        prepare();
+        ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        ::raise(SIGSTOP);
+        int code = 0;
+        try {
+            save();
+        } catch (const ZuroError&) {
+            code = 1;
+        } catch (...) {
+            code = 2;
+        }
+        ::_exit(code);
+    }
+    TracedSave run;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFSTOPPED(status)) {
+        ADD_FAILURE() << "the saving process did not stop to be traced";
+        run.killed = true;
+        return run;
+    }
+    ::ptrace(PTRACE_SETOPTIONS, child, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+    bool atEntry = true;
+    bool failAtExit = false;
+    int signal = 0;
+    for (;;) {
+        ::ptrace(PTRACE_SYSCALL, child, nullptr, signal);
+        signal = 0;
+        ::waitpid(child, &status, 0);
+        if (WIFEXITED(status)) {
+            run.exitCode = WEXITSTATUS(status);
+            return run;
+        }
+        if (WIFSIGNALED(status)) {
+            run.killed = true;
+            return run;
+        }
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            signal = WSTOPSIG(status);
+            continue;
+        }
+        user_regs_struct registers{};
+        ::ptrace(PTRACE_GETREGS, child, nullptr, &registers);
+        const bool counted = how == Interruption::Kill || isFileCall(registers.orig_rax);
+        if (atEntry && counted && ++run.calls == interruptAt) {
+            if (how == Interruption::Kill) {
+                ::kill(child, SIGKILL);
+                ::waitpid(child, &status, 0);
+                run.killed = true;
+                return run;
+            }
+            registers.orig_rax = static_cast<unsigned long long>(-1); // skip the call
+            ::ptrace(PTRACE_SETREGS, child, nullptr, &registers);
+            failAtExit = true;
+        } else if (!atEntry && failAtExit) {
+            registers.rax = static_cast<unsigned long long>(-ENOSPC);
+            ::ptrace(PTRACE_SETREGS, child, nullptr, &registers);
+            failAtExit = false;
+        }
+        atEntry = !atEntry;
+    }
+}
+
+struct SavePathCase {
+    const char* name;
+    bool hardLink;       // "other.ZUR" names the same file
+    bool throughSymlink; // saved through "link.ZUR"
+    bool readOnlyFolder; // the saver may write the file, not its folder
+    bool foreignOwner;   // the file is another user's, who the saver cannot give a new file
+};
+
+void PrintTo(const SavePathCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// A save interrupted at each of its system calls in turn, on each way a save goes: the file
+// then holds its earlier text or the new one, whole, or a copy of the earlier text is kept
+// and named; and the next save leaves nothing of the interrupted one behind.
+class InterruptedSave : public ::testing::TestWithParam<SavePathCase> {
+protected:
+    void SetUp() override {
+        if (GetParam().foreignOwner && ::geteuid() != 0)
+            GTEST_SKIP() << "needs a file of another user, made as root";
+        fs::permissions(root.path(), fs::perms::all);
+        fs::create_directory(state);
+        fs::permissions(state, fs::perms::all);
+        // Kept copies of a saver that may not write the file's folder go here.
+        ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+    }
+    void TearDown() override { ::unsetenv("XDG_STATE_HOME"); }
+
+    // The folder as each interrupted save finds it: the file with its earlier text, its
+    // other names, its owner and the folder's permissions.
+    void prepareFiles() {
+        const SavePathCase& c = GetParam();
+        std::error_code ignored;
+        fs::permissions(files, fs::perms::all, ignored);
+        fs::remove_all(files);
+        fs::remove_all(state / "zuro");
+        fs::create_directory(files);
+        fs::permissions(files, fs::perms::all);
+        testing::writeBytes(file, kEarlier);
+        ::chmod(file.c_str(), 0666);
+        if (c.hardLink)
+            fs::create_hard_link(file, files / "other.ZUR");
+        if (c.throughSymlink)
+            fs::create_symlink(file, files / "link.ZUR");
+        if (c.foreignOwner) {
+            ::chown(file.c_str(), 1234, 5678);
+            ::chown(files.c_str(), kNobody, kNobody);
+        }
+        if (c.readOnlyFolder)
+            ::chmod(files.c_str(), 0555);
+    }
+
+    std::function<void()> saver() const {
+        const bool unprivileged = GetParam().readOnlyFolder || GetParam().foreignOwner;
+        return [unprivileged] {
+            if (unprivileged)
+                becomeUnprivileged();
+        };
+    }
+
+    std::string saved() const {
+        return (GetParam().throughSymlink ? files / "link.ZUR" : fs::path(file)).string();
+    }
+
+    // The names the folder should hold, and nothing of a save's own.
+    Names expectedNames() const {
+        Names expected{"kept.ZUR"};
+        if (GetParam().hardLink)
+            expected.push_back("other.ZUR");
+        if (GetParam().throughSymlink)
+            expected.push_back("link.ZUR");
+        std::sort(expected.begin(), expected.end());
+        return expected;
+    }
+
+    static Names namesIn(const fs::path& folder) {
+        Names found;
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(folder, ignored))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    // What one interrupted save left is whole, and the next save clears it.
+    void expectNothingLost(const TracedSave& run, Interruption how) {
+        const std::string bytes = testing::readBytes(file);
+        const bool whole = bytes == kEarlier || bytes == kLaterBytes;
+        if (how == Interruption::Fail) {
+            EXPECT_TRUE(run.exitCode == 0 ? bytes == kLaterBytes : whole)
+                << "a save that " << (run.exitCode == 0 ? "succeeded" : "failed") << " left "
+                << bytes.size() << " bytes";
+        }
+        const std::optional<std::string> copy = keptCopyOf(file);
+        if (!whole) {
+            ASSERT_TRUE(copy) << "the file holds " << bytes.size()
+                              << " bytes and no copy of its earlier text is kept";
+            EXPECT_EQ(testing::readBytes(*copy), kEarlier);
+        }
+        if (GetParam().hardLink) {
+            EXPECT_EQ(testing::readBytes(files / "other.ZUR"), bytes);
+        }
+        EXPECT_LE(namesIn(files).size() + namesIn(state / "zuro").size(),
+                  expectedNames().size() + 3)
+            << "an interrupted save left more than its own three files";
+
+        const std::string path = saved();
+        EXPECT_EQ(failureInChild(saver(), [&] { writeProgramFile(path, kLatest); }),
+                  "(no failure)");
+        EXPECT_EQ(testing::readBytes(file), "the latest\r\n");
+        EXPECT_EQ(namesIn(files), expectedNames());
+        EXPECT_EQ(namesIn(state / "zuro"), Names{});
+        EXPECT_FALSE(keptCopyOf(file));
+        if (GetParam().throughSymlink) {
+            EXPECT_TRUE(fs::is_symlink(files / "link.ZUR"));
+        }
+    }
+
+    void interruptEveryCall(Interruption how) {
+        prepareFiles();
+        const std::string path = saved();
+        const auto save = [path] { writeProgramFile(path, kLater); };
+        const TracedSave whole = traceSave(saver(), save, 0, how);
+        ASSERT_EQ(whole.exitCode, 0);
+        ASSERT_EQ(testing::readBytes(file), kLaterBytes);
+        ASSERT_GT(whole.calls, 3);
+        for (int call = 1; call <= whole.calls; ++call) {
+            SCOPED_TRACE("interrupted at system call " + std::to_string(call) + " of " +
+                         std::to_string(whole.calls));
+            prepareFiles();
+            const TracedSave run = traceSave(saver(), save, call, how);
+            // A run may make a call or two fewer than the counted one (a sanitizer's own, the
+            // folder for copies made already): it then ends by itself, saved.
+            EXPECT_TRUE(how == Interruption::Kill ? run.killed || run.exitCode == 0 : !run.killed);
+            expectNothingLost(run, how);
+            if (::testing::Test::HasFailure())
+                return;
+        }
+    }
+
+    static constexpr std::string_view kEarlier = "ПСТ the earlier text\r\nВЫВ\r\n";
+    static constexpr std::string_view kLater = "ПСТ a later text, longer than the earlier\nВЫВ\n";
+    static constexpr std::string_view kLaterBytes =
+        "ПСТ a later text, longer than the earlier\r\nВЫВ\r\n";
+    static constexpr std::string_view kLatest = "the latest\n";
+
+    testing::TemporaryFolder root{"zuro-interrupted"};
+    const fs::path files = root.path() / "files";
+    const fs::path state = root.path() / "state";
+    const std::string file = (files / "kept.ZUR").string();
+};
+
+TEST_P(InterruptedSave, KilledBeforeEachSystemCall) {
+    interruptEveryCall(Interruption::Kill);
+}
+
+TEST_P(InterruptedSave, EachSystemCallFailing) {
+    interruptEveryCall(Interruption::Fail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, InterruptedSave,
+    ::testing::Values(SavePathCase{"OneName", false, false, false, false},
+                      SavePathCase{"ThroughALink", false, true, false, false},
+                      SavePathCase{"HardLink", true, false, false, false},
+                      SavePathCase{"ReadOnlyFolder", false, false, true, false},
+                      SavePathCase{"ReadOnlyFolderThroughALink", false, true, true, false},
+                      SavePathCase{"KeptOwner", false, false, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+#endif // __x86_64__
+
+// The save's own files add nothing to the name: a name as long as the folder allows is saved.
+TEST_F(FileFaults, LongestNameCanBeSaved) {
+    const long longest = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 4);
+    const std::string file = path(std::string(static_cast<std::size_t>(longest) - 4, 'a') + ".ZUR");
+    writeProgramFile(file, "first\n");
+    writeProgramFile(file, "second\n");
+    EXPECT_EQ(bytesOf(file), "second\r\n");
+    EXPECT_EQ(names().size(), 1u);
 }
 
 } // namespace

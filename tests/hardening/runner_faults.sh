@@ -56,7 +56,53 @@ stdin-closed | stdin-empty)
     fi
     expect "status" "$?" 3
     expect "output" "$(cat out)" "до"
-    expect "errors" "$(cat err)" "Число?"
+    expect "errors" "$(cat err)" "Число?"$'\n'"zuro-run: ask.ZUR: standard input ended at an input request"
+    ;;
+
+step-limit-says-why)
+    "$runner" --max-steps 3 endless.ZUR ask.ZUR >out 2>err
+    expect "status" "$?" 4
+    expect "errors" "$(cat err)" "zuro-run: endless.ZUR: the step limit of 3 steps stopped the run"
+    ;;
+
+trace-cannot-be-written)
+    # The trace goes to standard error; a reader gone early or a full disk ends the run.
+    (
+        trap '' PIPE
+        timeout 20 "$runner" --trace endless.ZUR 2>&1 >/dev/null | head -n 1 >out
+        exit "${PIPESTATUS[0]}"
+    )
+    expect "status with the reader gone" "$?" 2
+    expect "first trace line" "$(cat out)" "1: ПСТ строка  [AKK=0]"
+    timeout 20 "$runner" --trace endless.ZUR >/dev/null 2>/dev/full
+    expect "status on a full disk" "$?" 2
+    ;;
+
+help-cannot-be-written)
+    for option in --help --version; do
+        "$runner" $option >/dev/full 2>err
+        expect "status of $option" "$?" 2
+        expect "errors of $option" "$(cat err)" \
+            "zuro-run: cannot write standard output: No space left on device"
+    done
+    ;;
+
+control-bytes-in-names)
+    # A name that clears the screen, rings, returns the carriage and retitles the window;
+    # every message that names it shows those bytes as \xNN.
+    name=$'a\e[2J\a\rb\e]0;t\a.ZUR'
+    shown='a\x1b[2J\x07\x0db\x1b]0;t\x07.ZUR'
+    program "$name" "ДЕЛ 0" "ПСТ"$'\e'"[2J"
+    "$runner" "$name" >out 2>err
+    expect "run status" "$?" 1
+    expect "run errors" "$(cat err)" "$shown:1: Division by zero."
+    "$runner" --trace "$name" >out 2>err
+    expect "trace" "$(sed -n 3p err)" '2: ПСТ\x1b[2J  [AKK=0]'
+    "$runner" --lint "$name" >out 2>err
+    expect "lint warning" "$(cat out)" "$shown:1: warning: деление на ноль: шаг завершится ошибкой"
+    "$runner" "missing$name" >out 2>err
+    expect "missing file" "$(cat err)" \
+        "zuro-run: Cannot open file \"$work/missing$shown\". No such file or directory."
     ;;
 
 stdout-closed-early)

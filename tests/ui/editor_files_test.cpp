@@ -20,6 +20,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
@@ -233,6 +237,16 @@ void EditorFilesTest::failuresGoToTheErrorBox_data() {
         << u"open"_qs << u"folder"_qs << u"Cannot open file \"%1/folder\". Is a directory."_qs;
     QTest::newRow("open a file too large for the editor")
         << u"open"_qs << u"huge.ZUR"_qs << u"Text exceeds memo capacity."_qs;
+    // Reading them would wait for whatever holds their other end, and the window with it.
+    QTest::newRow("open a named pipe with a writer")
+        << u"open"_qs << u"pipe.ZUR"_qs
+        << u"Cannot open file \"%1/pipe.ZUR\". The name is not a regular file."_qs;
+    QTest::newRow("open a device")
+        << u"open"_qs << u"device.ZUR"_qs
+        << u"Cannot open file \"%1/device.ZUR\". The name is not a regular file."_qs;
+    QTest::newRow("open a link to a missing file")
+        << u"open"_qs << u"dangling.ZUR"_qs
+        << u"Cannot open file \"%1/dangling.ZUR\". The name is a link to a missing file."_qs;
     QTest::newRow("save into a missing folder")
         << u"save"_qs << u"nowhere/x"_qs
         << u"Cannot create file \"%1/nowhere/x.ZUR\". No such file or directory."_qs;
@@ -251,11 +265,18 @@ void EditorFilesTest::failuresGoToTheErrorBox() {
     QVERIFY(huge.open(QIODevice::WriteOnly));
     QVERIFY(huge.resize(qint64(zuro::kEditorCapacity) + 1)); // sparse: costs no disk
     huge.close();
+    QCOMPARE(::mkfifo(QFile::encodeName(path(u"pipe.ZUR"_qs)).constData(), 0644), 0);
+    // Both ends held open here: a read of the pipe would never end.
+    const int pipeHolder = ::open(QFile::encodeName(path(u"pipe.ZUR"_qs)).constData(), O_RDWR);
+    QVERIFY(pipeHolder >= 0);
+    QVERIFY(QFile::link(u"/dev/zero"_qs, path(u"device.ZUR"_qs)));
+    QVERIFY(QFile::link(path(u"gone.ZUR"_qs), path(u"dangling.ZUR"_qs)));
 
     editor_->controls.programText->setPlainText(u"ЗАГ 7\nВЫВ"_qs);
     (command == u"open"_qs ? open_ : save_).answers = {path(chosen)};
     click(command == u"open"_qs ? editor_->controls.openLabel : editor_->controls.saveLabel);
     QCOMPARE(editor_->errors.texts, QStringList{message.replace(u"%1"_qs, folder_->path())});
+    ::close(pipeHolder);
     QCOMPARE(editor_->controls.programText->text(), u"ЗАГ 7\nВЫВ"_qs);
     QVERIFY(!QFile::exists(path(u"nowhere"_qs)));
 }

@@ -301,7 +301,8 @@ private slots:
     }
 
     // At every timer event the machine view's accumulator is the one the output area's
-    // last number shows or newer: never a printed number behind.
+    // last number shows or newer: never a printed number behind. Watched for a number of
+    // events, however long a loaded machine takes to deliver them.
     void theMachineViewShowsTheMomentTheOutputShows() {
         app_->editor.move(0, kEditorDesignPlace.y());
         app_->setProgram({"ПРИ 1", "ВЫВ", "ВВХ 2"});
@@ -324,10 +325,9 @@ private slots:
             QVERIFY(app_->waitForState(zuro::RunState::Running));
             QTest::keyClick(app_->run.outputArea, Qt::Key_F2);
             QVERIFY(QTest::qWaitForWindowExposed(app_->run.machineView));
-            QTest::qWait(1000);
+            QVERIFY(QTest::qWaitFor([&] { return compared >= 100; }, 120000));
         }));
         disconnect(watch);
-        QVERIFY(compared > 100);
         QCOMPARE(behind, 0);
     }
 

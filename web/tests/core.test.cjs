@@ -36,7 +36,7 @@ function calls(core) {
 
 // Opens the run window on the lines and pauses it, so that each tick is the learner's.
 function openPaused(call, lines) {
-  call('zuro_open', null, ['string', 'number'], [lines.join('\n'), lines.length]);
+  call('zuro_open', null, ['string', 'number', 'number'], [lines.join('\n'), lines.length, 0]);
   call('zuro_press', 'number', ['number'], [KEY.pause]);
 }
 

@@ -289,10 +289,14 @@ class EngineTest(unittest.TestCase):
     # --- saving --------------------------------------------------------------------------------
 
     def test_saving_without_a_picker_asks_for_the_name_and_adds_zur(self):
+        # The page's policy lets no script fetch the download's blob: the blob is read as the
+        # page makes it.
         self.js("window.showSaveFilePicker = undefined; window.savedFiles = [];"
+                "const blobs = new Map(); const makeUrl = URL.createObjectURL;"
+                "URL.createObjectURL = (blob) => { const url = makeUrl(blob); blobs.set(url, blob); return url; };"
                 "HTMLAnchorElement.prototype.click = function () {"
                 "  const name = this.download;"
-                "  fetch(this.href).then((r) => r.arrayBuffer()).then((b) => window.savedFiles.push([name, b.byteLength]));"
+                "  blobs.get(this.href).arrayBuffer().then((b) => window.savedFiles.push([name, b.byteLength]));"
                 "};")
         self.set_program("ПСТ ПРИВЕТ")
         cases = [("ПРИВЕТ", "ПРОГРАММА", "ПРИВЕТ.ZUR"), ("ПРИВЕТ.ZUR", "ПРИВЕТ", "ПРИВЕТ.ZUR.ZUR"),

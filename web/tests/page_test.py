@@ -304,6 +304,61 @@ class PageTest(unittest.TestCase):
         self.load()
         self.assertEqual(self.js("return document.getElementById('Memo1').value"), "ЗАГ 2\nВЫВ\n")
 
+    # Storage that takes only values of up to six characters, as a nearly full one does.
+    REFUSING_STORAGE = ("const keep = Storage.prototype.setItem;"
+                        "Storage.prototype.setItem = function (key, value) {"
+                        "  if (String(value).length > 6) throw new DOMException('full', 'QuotaExceededError');"
+                        "  return keep.call(this, key, value); };"
+                        "window.storageWorksAgain = () => { Storage.prototype.setItem = keep; };")
+
+    def storage_note(self):
+        return self.js("const note = document.getElementById('StorageNote');"
+                       "return note.hidden ? null : note.textContent;")
+
+    def test_a_program_the_storage_refuses_stays_and_is_noted_until_kept(self):
+        area = self.driver.find_element("id", "Memo1")
+        area.send_keys("ЗАГ 1")
+        self.js(self.REFUSING_STORAGE)
+        self.assertIsNone(self.storage_note())
+        area.send_keys(Keys.ENTER, "ВЫВ")
+        self.assertIn("НЕ СОХРАНИЛ", self.storage_note())
+        self.assertEqual(self.js("return document.getElementById('Memo1').value"), "ЗАГ 1\nВЫВ\n")
+        self.click_at(*self.center_of("StorageNote"))
+        self.assertIsNone(self.storage_note())
+        area.send_keys(" ")
+        self.assertIn("НЕ СОХРАНИЛ", self.storage_note(), "said again while keeping fails")
+        # A new session finds the older program, and is told so.
+        self.load()
+        self.assertEqual(self.js("return document.getElementById('Memo1').value"), "ЗАГ 1\n")
+        self.assertIn("РАНЬШЕ", self.storage_note())
+        # Once keeping works, the note of the refusal goes.
+        self.js(self.REFUSING_STORAGE)
+        area = self.driver.find_element("id", "Memo1")
+        area.send_keys("2")
+        self.assertIn("НЕ СОХРАНИЛ", self.storage_note())
+        self.js("window.storageWorksAgain()")
+        area.send_keys("3")
+        self.assertIsNone(self.storage_note())
+        text = self.js("return document.getElementById('Memo1').value")
+        self.load()
+        self.assertEqual(self.js("return document.getElementById('Memo1').value"), text)
+        self.assertIsNone(self.storage_note())
+
+    def inline_script_runs(self):
+        """Whether the page lets a script written into it run: its policy forbids that."""
+        return self.js("const script = document.createElement('script');"
+                       "script.textContent = 'window.injected = true';"
+                       "document.head.append(script); return window.injected === true;")
+
+    def test_the_page_runs_no_script_written_into_it(self):
+        policy = self.js("return document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]').content")
+        self.assertIn("script-src 'self'", policy)
+        self.assertNotIn("unsafe-inline", policy.split("script-src")[1].split(";")[0])
+        self.assertFalse(self.inline_script_runs())
+        self.set_program("ЗАГ 2\nУМН 21\nВЫВ")
+        self.run_to_end()
+        self.assertEqual(self.output_lines(), ["42", END_MESSAGE])
+
     def test_editor_keeps_only_what_a_program_file_can_hold(self):
         area = self.driver.find_element("id", "Memo1")
         area.send_keys("ПСТ Ωé€")
@@ -318,6 +373,36 @@ class PageTest(unittest.TestCase):
         self.keys(Keys.ENTER)
         self.wait_for(lambda: not self.js("return document.getElementById('SaveBox').open"),
                       what="the name dialog to close")
+
+    def open_through_the_field(self, path):
+        self.js("window.showOpenFilePicker = undefined; HTMLInputElement.prototype.click = function () {}")
+        self.click_command("Label1")
+        self.driver.find_element("id", "OpenInput").send_keys(str(path))
+
+    def test_a_file_beyond_the_pages_capacity_is_refused_at_once(self):
+        huge = pathlib.Path(self.downloads).parent / "zuro-huge.ZUR"
+        with open(huge, "wb") as file:
+            file.write("ПСТ начало\r\n".encode("cp1251"))
+            file.truncate(60 * 1000 * 1000)  # sparse: costs no disk
+        try:
+            began = time.monotonic()
+            self.open_through_the_field(huge)
+            self.assertEqual(self.error_box_text(), "Text exceeds memo capacity.")
+            self.assertLess(time.monotonic() - began, 10)
+        finally:
+            huge.unlink()
+        self.assertEqual(self.js("return document.getElementById('Memo1').value"), "\n")
+
+    # The lines beyond the store are not read at the run start; the run still ends where
+    # the editor's full count says, also after a jump beyond the store.
+    def test_a_program_longer_than_the_store_ends_where_the_editor_ends(self):
+        self.js("const area = document.getElementById('Memo1');"
+                "area.value = ['ВНЗ 32003', ...Array(32004).fill('ПРИ 1')].join('\\n');"
+                "area.dispatchEvent(new Event('input'));")
+        self.run_to_end()
+        self.keys(Keys.F2)
+        self.wait_for(lambda: self.counter() == 32005, seconds=5, what="the counter on the last line")
+        self.assertEqual(self.output_lines(), [END_MESSAGE])
 
     def downloaded(self, name):
         path = os.path.join(self.downloads, name)
@@ -629,6 +714,7 @@ class PageTest(unittest.TestCase):
 
     def test_the_page_in_one_file_opens_from_file_and_runs(self):
         self.load((BUILD / "zuro.html").as_uri())
+        self.assertFalse(self.inline_script_runs())
         self.set_program("ЗАГ 2\nУМН 21\nВЫВ")
         self.run_to_end()
         self.assertEqual(self.output_lines(), ["42", END_MESSAGE])
