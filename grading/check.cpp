@@ -7,7 +7,6 @@
 #include "machine.h"
 #include "program_file.h"
 #include "run_cycle.h"
-#include "utf8_hint.h"
 
 #include <algorithm>
 #include <atomic>
@@ -125,21 +124,6 @@ std::string secondsText(double seconds) {
     return text.str();
 }
 
-// The lines as the comparison sees them; trailing empty lines count when more than blanks
-// follow them.
-std::vector<std::string> compared(const std::vector<std::string>& lines, Comparison comparison,
-                                  bool nonBlankLinesCut) {
-    if (comparison == Comparison::Exact)
-        return lines;
-    std::vector<std::string> trimmed;
-    trimmed.reserve(lines.size());
-    for (const std::string& line : lines)
-        trimmed.push_back(line.substr(0, line.find_last_not_of(" \t") + 1));
-    while (!nonBlankLinesCut && !trimmed.empty() && trimmed.back().empty())
-        trimmed.pop_back();
-    return trimmed;
-}
-
 } // namespace
 
 std::string readSubmission(const std::string& file) {
@@ -153,26 +137,6 @@ std::string readSubmission(const std::string& file) {
                             fileKind(status.st_mode) + ", not a regular file");
     }
     return readProgramFile(file);
-}
-
-std::string_view statusName(CaseStatus status) {
-    switch (status) {
-    case CaseStatus::Pass:
-        return "pass";
-    case CaseStatus::Wrong:
-        return "wrong";
-    case CaseStatus::Error:
-        return "error";
-    case CaseStatus::Steps:
-        return "steps";
-    case CaseStatus::Time:
-        return "time";
-    case CaseStatus::Input:
-        return "input";
-    case CaseStatus::Unreadable:
-        return "unreadable";
-    }
-    return "";
 }
 
 void Watchdog::Slot::arm(std::chrono::steady_clock::time_point deadline) {
@@ -209,46 +173,6 @@ void Watchdog::watch(const std::stop_token& stop) {
         }
         std::this_thread::sleep_until(nearest);
     }
-}
-
-uint64_t pointsOf(const Task& task, const SubmissionResult& submission) {
-    uint64_t points = 0;
-    for (std::size_t c = 0; c < submission.cases.size() && c < task.cases.size(); ++c)
-        if (submission.cases[c].status == CaseStatus::Pass)
-            points += task.cases[c].points;
-    return points;
-}
-
-uint64_t mostPoints(const Task& task) {
-    uint64_t points = 0;
-    for (const TaskCase& taskCase : task.cases)
-        points += taskCase.points;
-    return points;
-}
-
-int SubmissionResult::passed() const {
-    return static_cast<int>(std::count_if(cases.begin(), cases.end(), [](const CaseResult& c) {
-        return c.status == CaseStatus::Pass;
-    }));
-}
-
-std::optional<Difference> firstDifference(const std::vector<std::string>& expected,
-                                          const std::vector<std::string>& output,
-                                          Comparison comparison, bool nonBlankLinesCut) {
-    const std::vector<std::string> want = compared(expected, comparison, false);
-    const std::vector<std::string> got = compared(output, comparison, nonBlankLinesCut);
-    const std::size_t common = std::min(want.size(), got.size());
-    std::size_t i = 0;
-    while (i < common && want[i] == got[i])
-        ++i;
-    if (i == want.size() && i == got.size())
-        return std::nullopt;
-    Difference difference{i + 1, std::nullopt, std::nullopt};
-    if (i < want.size())
-        difference.expected = want[i];
-    if (i < got.size())
-        difference.got = got[i];
-    return difference;
 }
 
 CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
@@ -295,6 +219,7 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.steps = cycle.steps();
     window.fillOutput(result);
+    result.answersAsked = answered;
     const bool matches = !firstDifference(taskCase.output, result.output, taskCase.comparison,
                                           result.nonBlankLinesCut);
     if (failure) {
@@ -322,8 +247,9 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
         break;
     default:
         result.status = CaseStatus::Input;
-        result.message = "no answer left for the input request \"" + cp1251ToUtf8(window.prompt()) +
-                         "\" (" + std::to_string(taskCase.input.size()) + " given)";
+        result.prompt = cp1251ToUtf8(window.prompt());
+        result.message = "no answer left for the input request \"" + result.prompt + "\" (" +
+                         std::to_string(taskCase.input.size()) + " given)";
         break;
     }
     return result;
@@ -336,7 +262,7 @@ SubmissionResult unreadableSubmission(const Task& task, const std::string& file,
     CaseResult unreadable;
     unreadable.status = CaseStatus::Unreadable;
     unreadable.message = errorBoxText(reason);
-    return {file, std::vector<CaseResult>(task.cases.size(), unreadable), std::nullopt};
+    return {file, std::vector<CaseResult>(task.cases.size(), unreadable), {}};
 }
 
 } // namespace
@@ -345,13 +271,12 @@ SubmissionResult checkSubmission(Machine& machine, const Task& task, const Submi
                                  Watchdog::Slot& slot) {
     if (submission.unreadable)
         return unreadableSubmission(task, submission.file, *submission.unreadable);
-    SubmissionResult result{submission.file, {}, std::nullopt};
+    SubmissionResult result{submission.file, {}, {}};
     std::vector<std::string> program;
     try {
         const std::string text = readSubmission(submission.file);
-        if (looksLikeUtf8(text))
-            result.note = std::string(kUtf8Note);
         program = programLines(text);
+        result.notes = notesOnFile(text, program.size());
     } catch (const ZuroError& error) {
         return unreadableSubmission(task, submission.file, error.message());
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "case_result.h"
 #include "task_file.h"
 
 #include <atomic>
@@ -16,71 +17,6 @@
 namespace zuro {
 
 struct Machine;
-
-// How one case of one submission went. A case has exactly one status; when several things
-// went wrong, the submission cannot be opened comes first, then a failed step or rejected
-// answer (the first one is what the pupil has to mend), then what stopped the run, then a
-// wrong output.
-enum class CaseStatus {
-    Pass,
-    Wrong,      // the run ended normally, but the output area differs
-    Error,      // a step failed or an answer was rejected
-    Steps,      // the step limit stopped the run
-    Time,       // the wall-clock limit stopped the run
-    Input,      // an input request found no answer left
-    Unreadable, // the submission cannot be opened
-};
-
-// "pass", "wrong", "error", "steps", "time", "input", "unreadable".
-std::string_view statusName(CaseStatus status);
-
-// Lines of the output area a case keeps beyond the expected ones: enough to show where and
-// how it differs, while a batch of endless printing loops does not keep millions of lines.
-inline constexpr std::size_t kLinesKeptBeyondExpected = 100;
-
-struct CaseResult {
-    CaseStatus status = CaseStatus::Pass;
-    uint64_t steps = 0;
-    double seconds = 0;
-    // The output area at the end, UTF-8: its first lines only, up to
-    // kLinesKeptBeyondExpected beyond the expected ones, which still show where it differs.
-    std::vector<std::string> output;
-    // The lines the output area held at the end, the ones not kept counted too.
-    uint64_t outputLines = 0;
-    // Whether a line not kept holds more than blanks: then under "trim" the output is
-    // longer than the kept lines show, even where they end in empty lines.
-    bool nonBlankLinesCut = false;
-    // What went wrong, and the program line it went wrong on, when there is one: the first
-    // failure, the line that stopped the run or the input request left without an answer.
-    std::optional<std::string> message;
-    std::optional<int32_t> line;
-};
-
-struct SubmissionResult {
-    std::string file;
-    std::vector<CaseResult> cases;
-    // What the teacher should know about the file beside its cases: that it looks saved in
-    // UTF-8.
-    std::optional<std::string> note;
-
-    int passed() const;
-};
-
-// The points of the cases a submission passed, and the most a submission can get.
-uint64_t pointsOf(const Task& task, const SubmissionResult& submission);
-uint64_t mostPoints(const Task& task);
-
-// The first line where the output differs from the expected lines under the comparison:
-// its number (1-based) and both sides, a missing line as nullopt. `nonBlankLinesCut` says
-// that lines holding more than blanks follow the output given.
-struct Difference {
-    std::size_t line = 0;
-    std::optional<std::string> expected;
-    std::optional<std::string> got;
-};
-std::optional<Difference> firstDifference(const std::vector<std::string>& expected,
-                                          const std::vector<std::string>& output,
-                                          Comparison comparison, bool nonBlankLinesCut = false);
 
 // Stops the cases that outrun their time limits, however slow one step is: each worker arms
 // its slot with its case's deadline, and one thread sets the slot's flag once the deadline

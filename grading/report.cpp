@@ -1,5 +1,8 @@
 #include "report.h"
 
+#include "code_points.h"
+#include "notes.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -25,49 +28,26 @@ int submissionsPassed(const std::vector<SubmissionResult>& submissions) {
 }
 
 // The code points of a UTF-8 text, each with the bytes it came from; a byte that starts no
-// valid sequence (a file name need not be UTF-8) stands for U+FFFD.
-template <typename Visit> void eachCodePoint(std::string_view text, Visit visit) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80       ? 1
-                             : lead >> 5 == 6  ? 2
-                             : lead >> 4 == 14 ? 3
-                             : lead >> 3 == 30 ? 4
-                                               : 0;
-        char32_t code = length == 1   ? lead
-                        : length == 2 ? lead & 0x1F
-                        : length == 3 ? lead & 0x0F
-                                      : lead & 0x07;
-        bool valid = length > 0 && i + length <= text.size();
-        for (std::size_t k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = next >> 6 == 2;
-            code = code << 6 | (next & 0x3F);
-        }
-        static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        valid = valid && code >= kSmallest[length] && code <= 0x10FFFF &&
-                !(code >= 0xD800 && code <= 0xDFFF);
-        if (valid) {
-            visit(code, text.substr(i, length));
-            i += length;
-        } else {
+// valid sequence stands for U+FFFD.
+template <typename Visit> void eachValidCodePoint(std::string_view text, Visit visit) {
+    eachCodePoint(text, [&visit](char32_t code, std::string_view bytes) {
+        if (isInvalidByte(code))
             visit(U'\uFFFD', std::string_view("\uFFFD"));
-            ++i;
-        }
-    }
+        else
+            visit(code, bytes);
+    });
 }
 
 // The text as valid UTF-8, a byte that starts no valid sequence as U+FFFD.
 std::string validUtf8(std::string_view text) {
     std::string result;
-    eachCodePoint(text, [&result](char32_t, std::string_view bytes) { result += bytes; });
+    eachValidCodePoint(text, [&result](char32_t, std::string_view bytes) { result += bytes; });
     return result;
 }
 
 std::size_t displayWidth(std::string_view text) {
     std::size_t width = 0;
-    eachCodePoint(text, [&width](char32_t, std::string_view) { ++width; });
+    eachValidCodePoint(text, [&width](char32_t, std::string_view) { ++width; });
     return width;
 }
 
@@ -94,7 +74,7 @@ std::string hex(char32_t code, int digits) {
 // pupil's output can hold to clear the teacher's screen or retitle the window.
 std::string visible(std::string_view text) {
     std::string result;
-    eachCodePoint(text, [&result](char32_t code, std::string_view bytes) {
+    eachValidCodePoint(text, [&result](char32_t code, std::string_view bytes) {
         if (!isControl(code))
             result += bytes;
         else if (code < 0x100)
@@ -111,6 +91,30 @@ std::string quoted(const std::optional<std::string>& line) {
 
 std::string pointsText(const Task& task, const SubmissionResult& submission) {
     return std::to_string(pointsOf(task, submission)) + "/" + std::to_string(mostPoints(task));
+}
+
+// What the teacher should know beside the statuses: the notes on the file, and the answers
+// each case gives that its run never asked for.
+std::vector<std::string> notesOf(const Task& task, const SubmissionResult& submission) {
+    std::vector<std::string> notes;
+    for (const FileNote& note : submission.notes)
+        notes.push_back(noteInEnglish(note));
+    for (std::size_t c = 0; c < task.cases.size() && c < submission.cases.size(); ++c) {
+        const CaseResult& result = submission.cases[c];
+        if (result.status != CaseStatus::Unreadable &&
+            result.answersAsked < task.cases[c].input.size())
+            notes.push_back(
+                "case " + std::to_string(c + 1) + " \"" + task.cases[c].name +
+                "\": " + unusedAnswersInEnglish(result.answersAsked, task.cases[c].input.size()));
+    }
+    return notes;
+}
+
+std::string joined(const std::vector<std::string>& texts, std::string_view separator) {
+    std::string text;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        text += (i ? std::string(separator) : std::string()) + texts[i];
+    return text;
 }
 
 // What a failing case comes to: the first differing output line, or the message with its
@@ -174,8 +178,8 @@ void writeText(std::ostream& out, const Task& task,
 
     bool first = true;
     for (const SubmissionResult& submission : submissions) {
-        if (submission.note) {
-            out << (first ? "\n" : "") << visible(submission.file) << ": note: " << *submission.note
+        for (const std::string& note : notesOf(task, submission)) {
+            out << (first ? "\n" : "") << visible(submission.file) << ": note: " << visible(note)
                 << "\n";
             first = false;
         }
@@ -228,7 +232,9 @@ void writeJson(std::ostream& out, const Task& task,
         one["total"] = submission.cases.size();
         one["points"] = pointsOf(task, submission);
         one["max_points"] = mostPoints(task);
-        one["note"] = submission.note ? ordered_json(*submission.note) : ordered_json();
+        const std::vector<std::string> notes = notesOf(task, submission);
+        one["note"] = notes.empty() ? ordered_json() : ordered_json(joined(notes, "; "));
+        one["notes"] = notes;
         one["cases"] = std::move(cases);
         list.push_back(std::move(one));
     }
@@ -248,7 +254,7 @@ void writeJson(std::ostream& out, const Task& task,
 // so does a carriage return anywhere, which a reader would drop.
 std::string xml(std::string_view text, bool attribute = false) {
     std::string result;
-    eachCodePoint(text, [&result, attribute](char32_t code, std::string_view bytes) {
+    eachValidCodePoint(text, [&result, attribute](char32_t code, std::string_view bytes) {
         switch (code) {
         case U'&':
             result += "&amp;";
@@ -333,9 +339,8 @@ void writeJUnit(std::ostream& out, const Task& task,
             << "    <properties>\n      <property name=\"points\" value=\""
             << pointsOf(task, submission) << "\"/>\n      <property name=\"max_points\" value=\""
             << mostPoints(task) << "\"/>\n";
-        if (submission.note)
-            out << "      <property name=\"note\" value=\"" << attribute(*submission.note)
-                << "\"/>\n";
+        for (const std::string& note : notesOf(task, submission))
+            out << "      <property name=\"note\" value=\"" << attribute(note) << "\"/>\n";
         out << "    </properties>\n";
         for (std::size_t c = 0; c < task.cases.size(); ++c) {
             const CaseResult& result = submission.cases[c];
@@ -376,7 +381,7 @@ std::string tapDescription(std::string_view text) {
 // readers, as U+FFFD.
 std::string yamlString(std::string_view text) {
     std::string result = "\"";
-    eachCodePoint(text, [&result](char32_t code, std::string_view bytes) {
+    eachValidCodePoint(text, [&result](char32_t code, std::string_view bytes) {
         if (code == U'"' || code == U'\\')
             result += "\\" + std::string(bytes);
         else if (code < 0x20 || (code >= 0x7F && code <= 0x9F))
@@ -402,8 +407,8 @@ void writeTap(std::ostream& out, const Task& task,
     for (const SubmissionResult& submission : submissions) {
         out << "# " << tapDescription(submission.file) << ": " << pointsText(task, submission)
             << " points\n";
-        if (submission.note)
-            out << "# " << tapDescription(submission.file) << ": note: " << *submission.note
+        for (const std::string& note : notesOf(task, submission))
+            out << "# " << tapDescription(submission.file) << ": note: " << tapDescription(note)
                 << "\n";
         for (std::size_t c = 0; c < task.cases.size(); ++c) {
             const CaseResult& result = submission.cases[c];

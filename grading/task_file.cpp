@@ -206,6 +206,11 @@ public:
                                               std::to_string(kMostCasePoints));
                 else
                     result.points = static_cast<uint32_t>(value->get());
+            } else if (name == "hidden") {
+                if (const auto* value = node.as_boolean())
+                    result.hidden = value->get();
+                else
+                    problem(lineOf(node), "'hidden' must be true or false");
             } else if (!setting(node, name, settings)) {
                 problem(static_cast<int>(key.source().begin.line),
                         "unknown key '" + std::string(name) + "' in a [[case]]");

@@ -26,6 +26,9 @@ struct TaskCase {
     Comparison comparison = Comparison::Exact;
     uint32_t seed = 0;
     uint32_t points = 1; // what passing it is worth in the gradebook
+    // The pupil's own check shows only the case's name and whether it passed; the
+    // teacher's reports show everything.
+    bool hidden = false;
 };
 
 struct Task {
