@@ -1,5 +1,6 @@
 #include "class_app.h"
 
+#include "feedback.h"
 #include "report.h"
 #include "secrets.h"
 
@@ -133,21 +134,29 @@ std::size_t lineCount(std::string_view text) {
     return text.empty() || text.back() == '\n' ? breaks : breaks + 1;
 }
 
-json casesJson(const Task& task, const SubmissionResult& result) {
+json optionalJson(const auto& value) {
+    return value ? json(*value) : json(nullptr);
+}
+
+// The Russian feedback on each case, as the check window shows it: the pupil's view
+// withholds the details of hidden cases.
+json feedbackJson(const Task& task, const SubmissionResult& result, FeedbackView view) {
+    const SubmissionFeedback feedback = submissionFeedback(task, result, view);
     json cases = json::array();
-    for (std::size_t i = 0; i < result.cases.size() && i < task.cases.size(); ++i) {
-        const CaseResult& c = result.cases[i];
-        json entry = {{"name", task.cases[i].name},
-                      {"status", statusName(c.status)},
-                      {"points", c.status == CaseStatus::Pass ? task.cases[i].points : 0},
-                      {"most", task.cases[i].points}};
-        if (c.message)
-            entry["message"] = *c.message;
-        if (c.line)
-            entry["line"] = *c.line;
-        cases.push_back(std::move(entry));
-    }
-    return cases;
+    for (const CaseFeedback& c : feedback.cases)
+        cases.push_back({{"name", c.name},
+                         {"passed", c.passed},
+                         {"withheld", c.withheld},
+                         {"status", c.status},
+                         {"points", c.points},
+                         {"differenceLine", optionalJson(c.differenceLine)},
+                         {"expected", optionalJson(c.expected)},
+                         {"got", optionalJson(c.got)},
+                         {"programLine", optionalJson(c.programLine)},
+                         {"explanation", c.explanation},
+                         {"hint", c.hint},
+                         {"notes", c.notes}});
+    return {{"cases", cases}, {"notes", feedback.notes}, {"text", feedbackText(feedback)}};
 }
 
 json taskJson(const std::string& name, const Task& task) {
@@ -158,7 +167,8 @@ json taskJson(const std::string& name, const Task& task) {
 }
 
 // A stored hand-in as its pupil and the teacher see it.
-json submissionJson(const StoredSubmission& s, const TaskList::Tasks& tasks, bool withProgram) {
+json submissionJson(const StoredSubmission& s, const TaskList::Tasks& tasks, FeedbackView view,
+                    bool withProgram) {
     json entry = {{"id", s.id},
                   {"task", s.task},
                   {"points", s.points},
@@ -166,7 +176,7 @@ json submissionJson(const StoredSubmission& s, const TaskList::Tasks& tasks, boo
                   {"handedInAt", s.handedInAt},
                   {"verdict", "ПРИНЯТО"}};
     if (const auto task = tasks.find(s.task); task != tasks.end())
-        entry["cases"] = casesJson(task->second, resultFromJson(s.result));
+        entry["feedback"] = feedbackJson(task->second, resultFromJson(s.result), view);
     if (withProgram)
         entry["program"] = s.program;
     return entry;
@@ -280,6 +290,14 @@ std::string ClassApp::sessionCookie(const std::string& value, std::chrono::secon
            (https_ ? "; Secure" : "");
 }
 
+std::string ClassApp::openSession(int64_t pupilId, const std::string& formToken,
+                                  std::chrono::seconds lifetime) {
+    const int64_t now = nowMilliseconds();
+    return store_.openSession(
+        pupilId, formToken, now,
+        now + std::chrono::duration_cast<std::chrono::milliseconds>(lifetime).count());
+}
+
 Response ClassApp::login(const Request& request) {
     if (tooManyWrongTries(request.remoteAddress))
         return {429,
@@ -296,10 +314,7 @@ Response ClassApp::login(const Request& request) {
         return refusal(401, "НЕВЕРНЫЙ КОД");
     }
     const std::string formToken = newToken();
-    const std::string cookie = store_.openSession(
-        pupil->id, formToken,
-        nowMilliseconds() +
-            std::chrono::duration_cast<std::chrono::milliseconds>(kPupilSessionLifetime).count());
+    const std::string cookie = openSession(pupil->id, formToken, kPupilSessionLifetime);
     Response response = me({Session{pupil->id, formToken}, cookie});
     response.headers.emplace_back("Set-Cookie", sessionCookie(cookie, kPupilSessionLifetime));
     return response;
@@ -321,10 +336,7 @@ Response ClassApp::teacherLogin(const Request& request) {
         return refusal(401, "НЕВЕРНЫЙ ПАРОЛЬ");
     }
     const std::string formToken = newToken();
-    const std::string cookie = store_.openSession(
-        Session::kTeacher, formToken,
-        nowMilliseconds() +
-            std::chrono::duration_cast<std::chrono::milliseconds>(kTeacherSessionLifetime).count());
+    const std::string cookie = openSession(Session::kTeacher, formToken, kTeacherSessionLifetime);
     Response response = answer({{"role", "teacher"}, {"formToken", formToken}});
     response.headers.emplace_back("Set-Cookie", sessionCookie(cookie, kTeacherSessionLifetime));
     return response;
@@ -350,7 +362,7 @@ Response ClassApp::me(const Caller& caller) {
         taskList.push_back(taskJson(name, task));
     json results = json::array();
     for (const StoredSubmission& s : store_.submissionsOf(pupil->id))
-        results.push_back(submissionJson(s, *tasks, false));
+        results.push_back(submissionJson(s, *tasks, FeedbackView::Pupil, false));
     return answer({{"role", "pupil"},
                    {"name", pupil->name},
                    {"formToken", session.formToken},
@@ -376,7 +388,7 @@ Response ClassApp::handIn(const Request& request, const Caller& caller) {
     const int64_t pupilId = caller.session->pupilId;
     // The same hand-in sent again after a lost answer gets the first one's answer.
     if (const auto stored = store_.submissionWithKey(pupilId, *key))
-        return answer(submissionJson(*stored, *tasks, false));
+        return answer(submissionJson(*stored, *tasks, FeedbackView::Pupil, false));
 
     if (++handInsAtOnce_ > kMostHandInsAtOnce) {
         --handInsAtOnce_;
@@ -405,7 +417,7 @@ Response ClassApp::handIn(const Request& request, const Caller& caller) {
                                 nowMilliseconds()};
     bool added = false;
     const StoredSubmission stored = store_.addSubmission(submission, added);
-    return answer(submissionJson(stored, *tasks, false));
+    return answer(submissionJson(stored, *tasks, FeedbackView::Pupil, false));
 }
 
 Response ClassApp::submission(const Request& request, const Caller& caller) {
@@ -416,7 +428,7 @@ Response ClassApp::submission(const Request& request, const Caller& caller) {
     // it does.
     if (!stored || stored->pupilId != caller.session->pupilId)
         return kNotFound;
-    return answer(submissionJson(*stored, *tasks_.tasks(), true));
+    return answer(submissionJson(*stored, *tasks_.tasks(), FeedbackView::Pupil, true));
 }
 
 Response ClassApp::addPupils(const Request& request) {
@@ -533,7 +545,7 @@ Response ClassApp::programs(const Request& request) {
     json list = json::array();
     for (const StoredSubmission& s : store_.submissionsOf(pupil->id))
         if (s.task == taskName)
-            list.push_back(submissionJson(s, *tasks, true));
+            list.push_back(submissionJson(s, *tasks, FeedbackView::Teacher, true));
     return answer({{"pupil", pupil->name}, {"task", taskName}, {"submissions", list}});
 }
 
@@ -575,8 +587,8 @@ Response ClassApp::feedback(const Request& request) {
         if (task == tasks->end())
             continue;
         SubmissionResult result = resultFromJson(s.result);
-        result.file = pupil->name + " — " + s.task;
-        writeReport(out, ReportFormat::Text, task->second, {result});
+        result.file = pupil->name;
+        out << feedbackText(submissionFeedback(task->second, result, FeedbackView::Pupil)) << '\n';
     }
     return {200, "text/plain; charset=utf-8", out.str(), {}};
 }

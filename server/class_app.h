@@ -70,6 +70,8 @@ private:
     Response feedback(const Request& request);
     Response regrade();
 
+    std::string openSession(int64_t pupilId, const std::string& formToken,
+                            std::chrono::seconds lifetime);
     std::string sessionCookie(const std::string& value, std::chrono::seconds lifetime) const;
     bool tooManyWrongTries(const std::string& address);
     void countWrongTry(const std::string& address);

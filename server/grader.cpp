@@ -2,6 +2,7 @@
 
 #include "cp1251.h"
 #include "machine.h"
+#include "notes.h"
 #include "program_file.h"
 
 #include <nlohmann/json.hpp>
@@ -37,8 +38,10 @@ void Grader::giveBack(std::size_t machine) {
 
 SubmissionResult Grader::grade(const Task& task, std::string_view program) {
     // The page sends Unicode; program lines are Windows-1251, as the editor saves them.
-    const std::vector<std::string> lines = programLines(utf8ToCp1251(normaliseLineBreaks(program)));
+    const std::string bytes = utf8ToCp1251(normaliseLineBreaks(program));
+    const std::vector<std::string> lines = programLines(bytes);
     SubmissionResult result;
+    result.notes = notesOnFile(bytes, lines.size());
     const std::size_t machine = takeMachine();
     try {
         for (const TaskCase& taskCase : task.cases)
@@ -63,10 +66,17 @@ std::string resultToJson(const SubmissionResult& result) {
             entry["message"] = *c.message;
         if (c.line)
             entry["line"] = *c.line;
+        entry["answersAsked"] = c.answersAsked;
+        entry["prompt"] = c.prompt;
         cases.push_back(std::move(entry));
     }
-    return nlohmann::json{{"cases", cases}}.dump(-1, ' ', false,
-                                                 nlohmann::json::error_handler_t::replace);
+    nlohmann::json notes = nlohmann::json::array();
+    for (const FileNote& note : result.notes)
+        notes.push_back({{"kind", static_cast<int>(note.kind)},
+                         {"lines", note.lines},
+                         {"format", note.format}});
+    return nlohmann::json{{"cases", cases}, {"notes", notes}}.dump(
+        -1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 SubmissionResult resultFromJson(const std::string& json) {
@@ -90,8 +100,13 @@ SubmissionResult resultFromJson(const std::string& json) {
             c.message = entry["message"].get<std::string>();
         if (entry.contains("line"))
             c.line = entry["line"].get<int32_t>();
+        c.answersAsked = entry.at("answersAsked");
+        c.prompt = entry.at("prompt");
         result.cases.push_back(std::move(c));
     }
+    for (const nlohmann::json& entry : parsed.at("notes"))
+        result.notes.push_back({static_cast<FileNote::Kind>(entry.at("kind").get<int>()),
+                                entry.at("lines"), entry.at("format")});
     return result;
 }
 

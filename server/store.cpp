@@ -168,10 +168,11 @@ std::vector<Pupil> Store::pupils() {
     return pupils;
 }
 
-std::string Store::openSession(int64_t pupilId, const std::string& formToken, int64_t expiresAt) {
+std::string Store::openSession(int64_t pupilId, const std::string& formToken, int64_t now,
+                               int64_t expiresAt) {
     const std::string cookie = newToken();
     database_->transaction([&](Connection& db) {
-        db.query("DELETE FROM sessions WHERE expires_at < $1", {std::to_string(expiresAt - 1)});
+        db.query("DELETE FROM sessions WHERE expires_at < $1", {std::to_string(now)});
         db.query(
             "INSERT INTO sessions (token_digest, pupil_id, form_token, expires_at) "
             "VALUES ($1, $2, $3, $4)",

@@ -60,8 +60,10 @@ public:
     std::optional<Pupil> pupil(int64_t id);
     std::vector<Pupil> pupils();
 
-    // A new session's cookie value; its form token is `formToken`.
-    std::string openSession(int64_t pupilId, const std::string& formToken, int64_t expiresAt);
+    // A new session's cookie value; its form token is `formToken`. Sessions ended before
+    // `now` go.
+    std::string openSession(int64_t pupilId, const std::string& formToken, int64_t now,
+                            int64_t expiresAt);
     std::optional<Session> session(const std::string& cookie, int64_t now);
     void closeSession(const std::string& cookie);
 

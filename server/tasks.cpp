@@ -12,7 +12,7 @@ namespace {
 bool sameCases(const Task& a, const Task& b) {
     const auto fields = [](const TaskCase& c) {
         return std::tie(c.name, c.input, c.output, c.steps, c.seconds, c.comparison, c.seed,
-                        c.points);
+                        c.points, c.hidden);
     };
     if (a.title != b.title || a.cases.size() != b.cases.size())
         return false;
