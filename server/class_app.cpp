@@ -166,15 +166,17 @@ json taskJson(const std::string& name, const Task& task) {
     return {{"name", name}, {"title", task.title}, {"most", mostPoints(task)}, {"cases", cases}};
 }
 
+// A stored hand-in in a list of results.
+json submissionSummary(const StoredSubmission& s) {
+    return {{"id", s.id},          {"key", s.idempotencyKey}, {"task", s.task},
+            {"points", s.points},  {"most", s.most},          {"handedInAt", s.handedInAt},
+            {"verdict", "ПРИНЯТО"}};
+}
+
 // A stored hand-in as its pupil and the teacher see it.
 json submissionJson(const StoredSubmission& s, const TaskList::Tasks& tasks, FeedbackView view,
                     bool withProgram) {
-    json entry = {{"id", s.id},
-                  {"task", s.task},
-                  {"points", s.points},
-                  {"most", s.most},
-                  {"handedInAt", s.handedInAt},
-                  {"verdict", "ПРИНЯТО"}};
+    json entry = submissionSummary(s);
     if (const auto task = tasks.find(s.task); task != tasks.end())
         entry["feedback"] = feedbackJson(task->second, resultFromJson(s.result), view);
     if (withProgram)
@@ -362,7 +364,7 @@ Response ClassApp::me(const Caller& caller) {
         taskList.push_back(taskJson(name, task));
     json results = json::array();
     for (const StoredSubmission& s : store_.submissionsOf(pupil->id))
-        results.push_back(submissionJson(s, *tasks, FeedbackView::Pupil, false));
+        results.push_back(submissionSummary(s));
     return answer({{"role", "pupil"},
                    {"name", pupil->name},
                    {"formToken", session.formToken},

@@ -224,9 +224,9 @@ class Client:
     def post(self, path, body=None, **options):
         return self.request("POST", path, body if body is not None else {}, **options)
 
-    def hand_in(self, task, program, key=None):
+    def hand_in(self, task, program, key=None, **options):
         return self.post("/api/submissions", {"task": task, "program": program,
-                                              "key": key or f"{time.monotonic_ns()}"})
+                                              "key": key or f"{time.monotonic_ns()}"}, **options)
 
 
 def example_program(task, name):
