@@ -46,7 +46,7 @@ struct Classroom {
         teacherCookie = store.openSession(Session::kTeacher, teacherToken, 0, INT64_MAX);
         bool added = false;
         store.addSubmission({0, pupils[1].pupil.id, "sum", "key", std::string(kOtherProgram),
-                             "digest", 0, 2, R"({"cases":[],"notes":[]})", 0},
+                             "digest", 0, 2, R"({"file":"","cases":[],"notes":[]})", 0},
                             added);
         app = std::make_unique<ClassApp>(store, *tasks, grader, false);
     }

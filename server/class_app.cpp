@@ -399,9 +399,13 @@ Response ClassApp::handIn(const Request& request, const Caller& caller) {
                 dump({{"error", "СЕРВЕР ЗАНЯТ, СДАЙ ЕЩЁ РАЗ"}}),
                 {{"Retry-After", "2"}}};
     }
+    const auto pupil = store_.pupil(pupilId);
+    if (!pupil)
+        return kNotLoggedIn;
     SubmissionResult result;
     try {
         result = grader_.grade(task->second, *program);
+        result.file = pupil->name; // the feedback names whose program it is
     } catch (...) {
         --handInsAtOnce_;
         throw;
@@ -610,7 +614,8 @@ Response ClassApp::regrade() {
         if (task == tasks->end() ||
             std::find(changed.begin(), changed.end(), s.task) == changed.end())
             continue;
-        const SubmissionResult result = grader_.grade(task->second, s.program);
+        SubmissionResult result = grader_.grade(task->second, s.program);
+        result.file = resultFromJson(s.result).file;
         const uint64_t points = pointsOf(task->second, result);
         const uint64_t most = mostPoints(task->second);
         store_.updateResult(s.id, points, most, resultToJson(result));

@@ -75,7 +75,7 @@ std::string resultToJson(const SubmissionResult& result) {
         notes.push_back({{"kind", static_cast<int>(note.kind)},
                          {"lines", note.lines},
                          {"format", note.format}});
-    return nlohmann::json{{"cases", cases}, {"notes", notes}}.dump(
+    return nlohmann::json{{"file", result.file}, {"cases", cases}, {"notes", notes}}.dump(
         -1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -85,6 +85,7 @@ SubmissionResult resultFromJson(const std::string& json) {
         CaseStatus::Time, CaseStatus::Input, CaseStatus::Unreadable};
     const nlohmann::json parsed = nlohmann::json::parse(json);
     SubmissionResult result;
+    result.file = parsed.at("file");
     for (const nlohmann::json& entry : parsed.at("cases")) {
         CaseResult c;
         const std::string status = entry.at("status");

@@ -208,10 +208,13 @@ int serve(const Options& options) {
     server->set_default_headers(
         {{"Content-Security-Policy",
           "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; "
+          "style-src-attr 'unsafe-inline'; "
           "img-src 'self' data:; object-src 'none'; base-uri 'none'; frame-ancestors 'none'; "
           "form-action 'self'"},
          {"X-Content-Type-Options", "nosniff"},
          {"Referrer-Policy", "no-referrer"},
+         // The page shows its class panel only for a class server.
+         {"X-Zuro-Class", "1"},
          {"Cache-Control", "no-store"}});
     const fs::path site = siteFolder(options);
     if (!server->set_mount_point("/", site.string()))

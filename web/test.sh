@@ -6,3 +6,5 @@ cd "$(dirname "$0")/.."
 web/build.sh
 node --test web/tests/
 /usr/bin/python3 web/tests/page_test.py
+# The page and the gradebook as zuro-class serves them (build/zuro-class).
+/usr/bin/python3 web/tests/class_page_test.py

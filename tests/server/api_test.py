@@ -147,8 +147,10 @@ class HostileInputTest(ServerTest):
         self.assertEqual(programs["submissions"][0]["program"], program)
         page = teacher.get("/teacher")
         policy = page.headers["Content-Security-Policy"]
-        self.assertIn("script-src 'self'", policy)
-        self.assertNotIn("unsafe-inline", policy)
+        scripts = next(d for d in policy.split(";") if d.strip().startswith("script-src "))
+        self.assertIn("'self'", scripts)
+        self.assertNotIn("unsafe-inline", scripts)
+        self.assertIn("default-src 'self'", policy)
         self.assertEqual(page.headers["X-Content-Type-Options"], "nosniff")
 
 

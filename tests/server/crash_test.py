@@ -4,12 +4,12 @@ there, under the id it was answered with, and no hand-in is stored twice, also w
 pupils send again the ones whose answer the kill cut off.
 """
 
+import http.client
 import os
 import random
 import threading
 import time
 import unittest
-import urllib.error
 
 from class_server import ClassServer, example_program, stop_postgres
 
@@ -40,7 +40,7 @@ class CrashTest(unittest.TestCase):
                             # A connection the kill left half open would wait for the
                             # kernel's second try; a cut-off hand-in is sent again anyway.
                             reply = pupil.hand_in("sum", program, key=key, timeout=0.5)
-                        except (OSError, urllib.error.URLError):
+                        except (OSError, http.client.HTTPException):
                             unanswered[index].append(key)
                             return
                         if reply.status == 200 and reply.data["verdict"] == "ПРИНЯТО":
