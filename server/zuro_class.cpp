@@ -31,7 +31,7 @@ constexpr std::size_t kRequestThreads = 512;
 const char* const kUsage =
     "usage: zuro-class serve [--tasks DIR] [--data DIR] [--listen ADDR:PORT]\n"
     "                        [--database postgresql://...] [--cert FILE --key FILE]\n"
-    "                        [--site DIR] [--jobs N]\n"
+    "                        [--site DIR] [--jobs N] [--behind-proxy ADDR]\n"
     "       zuro-class teacher --set-password [--data DIR] [--database postgresql://...]\n"
     "       zuro-class --version\n";
 
@@ -43,6 +43,7 @@ struct Options {
     std::string cert;
     std::string key;
     std::string site;
+    std::string proxy; // the load balancer's address, whose X-Forwarded-For is believed
     unsigned jobs = 0;
     bool setPassword = false;
 };
@@ -120,12 +121,23 @@ int setPassword(const Options& options) {
     return 0;
 }
 
-Request requestOf(const httplib::Request& http) {
+// The pupil's address: the peer's, or behind the load balancer the last one it added to
+// X-Forwarded-For, so that the limit on wrong codes counts each pupil's machine.
+std::string remoteAddress(const httplib::Request& http, const std::string& proxy) {
+    const std::string forwarded = http.get_header_value("X-Forwarded-For");
+    if (proxy.empty() || http.remote_addr != proxy || forwarded.empty())
+        return http.remote_addr;
+    std::string last = forwarded.substr(forwarded.rfind(',') + 1);
+    last.erase(0, last.find_first_not_of(' '));
+    return last;
+}
+
+Request requestOf(const httplib::Request& http, const std::string& proxy) {
     Request request;
     request.method = http.method;
     request.path = http.path;
     request.body = http.body;
-    request.remoteAddress = http.remote_addr;
+    request.remoteAddress = remoteAddress(http, proxy);
     for (const auto& [name, value] : http.params)
         request.query.emplace(name, value);
     for (const auto& [name, value] : http.headers) {
@@ -221,7 +233,7 @@ int serve(const Options& options) {
         std::cerr << "zuro-class: the page is not at " << site.string()
                   << "; pupils get only the API (build it with web/build.sh)\n";
     const auto handler = [&](const httplib::Request& http, httplib::Response& response) {
-        reply(app.handle(requestOf(http)), response);
+        reply(app.handle(requestOf(http, options.proxy)), response);
     };
     server->Get("/api/.*", handler);
     server->Post("/api/.*", handler);
@@ -266,7 +278,9 @@ int serve(const Options& options) {
               << (options.database.empty() ? (data / "class.sqlite").string() : "PostgreSQL")
               << '\n';
     if (!store->teacherPasswordHash())
-        std::cout << "No teacher's password yet: set one with zuro-class teacher --set-password\n";
+        std::cout << "No teacher's password yet: set one with zuro-class teacher --set-password"
+                  << (options.data.empty() ? "" : " --data " + options.data)
+                  << (options.database.empty() ? "" : " --database " + options.database) << '\n';
     std::cout << std::flush;
 
     runningServer = server.get();
@@ -312,6 +326,8 @@ int main(int argc, char** argv) {
                 options.key = value();
             else if (arg == "--site")
                 options.site = value();
+            else if (arg == "--behind-proxy")
+                options.proxy = value();
             else if (arg == "--jobs")
                 options.jobs = static_cast<unsigned>(std::stoul(value()));
             else if (arg == "--set-password" && args[0] == "teacher")

@@ -170,6 +170,19 @@ class WrongCodesTest(unittest.TestCase):
             server.stop()
 
 
+    def test_behind_a_load_balancer_each_pupils_machine_is_counted(self):
+        server = ClassServer(extra=["--behind-proxy", "127.0.0.1"])
+        try:
+            client = server.client()
+            guess = lambda address: client.post("/api/login", {"code": "WRONG"},
+                                                headers={"X-Forwarded-For": address}).status
+            self.assertEqual([guess("10.0.0.1") for _ in range(11)], [401] * 10 + [429])
+            self.assertEqual(guess("10.0.0.2"), 401)
+            self.assertEqual(guess("192.168.0.9, 10.0.0.1"), 429)
+        finally:
+            server.stop()
+
+
 class TeacherTest(ServerTest):
     def test_a_wrong_password_opens_nothing(self):
         client = self.server.client()
