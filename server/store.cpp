@@ -69,12 +69,13 @@ Store::Store(std::unique_ptr<Database> database) : database_(std::move(database)
 
 void Store::migrate() {
     database_->transaction([&](Connection& db) {
+        if (database_->dialect() == Dialect::Postgres) {
+            // Several servers may start at once: each waits for the lock, and then each
+            // statement sees what the one before it committed.
+            db.query("SET TRANSACTION ISOLATION LEVEL READ COMMITTED");
+            db.query("SELECT pg_advisory_xact_lock(2027)");
+        }
         db.query("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY)");
-    });
-    database_->transaction([&](Connection& db) {
-        // Another server starting at the same time waits here until this one is done.
-        if (database_->dialect() == Dialect::Postgres)
-            db.query("LOCK TABLE schema_migrations IN EXCLUSIVE MODE");
         const auto rows = db.query("SELECT COALESCE(MAX(version), 0) FROM schema_migrations");
         for (std::size_t version = std::stoul(rows.at(0).at(0)); version < kMigrations.size();
              ++version) {

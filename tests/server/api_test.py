@@ -3,14 +3,16 @@
 Run: ZURO_CLASS=build/zuro-class ZURO_RUN=build/zuro-run python3 tests/server/api_test.py
 """
 
+import copy
 import csv
 import io
 import os
 import subprocess
 import tempfile
+import threading
 import unittest
 
-from class_server import ClassServer, example_program, stop_postgres, TEACHER_PASSWORD
+from class_server import ClassServer, example_program, postgres, stop_postgres, TEACHER_PASSWORD
 
 ZURO_RUN = os.path.abspath(os.environ.get("ZURO_RUN", "build/zuro-run"))
 
@@ -265,6 +267,32 @@ class TeacherTest(ServerTest):
                              {"changed": [], "moved": []})
         finally:
             server.stop()
+
+
+@unittest.skipUnless(os.environ.get("ZURO_STORE") == "postgres", "several servers share PostgreSQL")
+class SeveralServersTest(unittest.TestCase):
+    def test_servers_started_at_once_on_one_database_serve_the_same_class(self):
+        first = ClassServer()
+        first.kill()
+        first.database = postgres().new_database()  # not migrated yet
+        servers = [first] + [copy.copy(first) for _ in range(2)]
+        threads = [threading.Thread(target=server.start) for server in servers]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        try:
+            first.set_password(TEACHER_PASSWORD)
+            (pupil,) = first.pupils("Шура")
+            stored = pupil.hand_in("sum", example_program("sum", "correct.ZUR")).data["id"]
+            for server in servers[1:]:
+                pupil.url = server.url
+                self.assertEqual([s["id"] for s in pupil.get("/api/me").data["submissions"]],
+                                 [stored])
+        finally:
+            for server in servers[1:]:
+                server.kill()
+            first.stop()
 
 
 class RestartTest(unittest.TestCase):
