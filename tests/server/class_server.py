@@ -142,12 +142,18 @@ class ClassServer:
         self.process.stderr.close()
 
     def stop(self):
+        """Stops the server as Ctrl+C does; it must end cleanly (also under the sanitizers,
+        whose reports end it with a failure)."""
+        status = 0
         if self.process and self.process.poll() is None:
             self.process.terminate()
-            self.process.wait(timeout=10)
+            status = self.process.wait(timeout=30)
+            errors = self.process.stderr.read()
             self.process.stdout.close()
             self.process.stderr.close()
         shutil.rmtree(self.folder, ignore_errors=True)
+        if status != 0:
+            raise RuntimeError(f"zuro-class ended with {status}: {errors}")
 
     def client(self):
         return Client(self.url)
