@@ -38,7 +38,7 @@ for mode in batch tick; do
             'BEGIN { printf "%-9s %-5s %6.1f instructions per step\n", p, m, (b - a) / n }'
     done
 done
-echo "target: at most 100 on the counted loop in batches (aim 60), at most 60 on straight code"
+echo "target: at most 50 on the counted loop in batches, at most 30 on straight code"
 
 # The counted loop «ПРИ 1», «ЕСЛ N», «ВВХ 4» behind two comment lines, with «ВЫВ» at the
 # end: two steps a pass, so N = 110000 performs 200000 steps more than N = 10000.
@@ -54,4 +54,4 @@ low_ir=$(runner_instructions 10000)
 high_ir=$(runner_instructions 110000)
 awk -v a="$low_ir" -v b="$high_ir" \
     'BEGIN { printf "zuro-run  %6.1f instructions per step (counted loop, --final)\n", (b - a) / 200000 }'
-echo "target: at most 100 through zuro-run, aim for 60"
+echo "target: at most 50 through zuro-run"

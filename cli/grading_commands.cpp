@@ -3,12 +3,14 @@
 #include "check.h"
 #include "error.h"
 #include "exit_status.h"
+#include "feedback_files.h"
 #include "lint.h"
 #include "program_file.h"
 #include "task_file.h"
 #include "utf8_hint.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <sched.h>
 #include <thread>
@@ -35,7 +37,8 @@ unsigned availableCores() {
 }
 
 int checkCommand(const std::string& taskFile, const std::vector<std::string>& submissions,
-                 ReportFormat format, unsigned jobs) {
+                 ReportFormat format, unsigned jobs,
+                 const std::optional<std::string>& feedbackFolder) {
     Task task;
     try {
         task = readTaskFile(taskFile);
@@ -48,11 +51,30 @@ int checkCommand(const std::string& taskFile, const std::vector<std::string>& su
         }
         return exitCode(ExitStatus::Usage);
     }
-    const std::vector<SubmissionResult> results =
-        checkSubmissions(task, expandSubmissions(submissions), jobs);
-    writeReport(std::cout, format, task, results);
+    // Before anything runs: a folder the feedback cannot go to is a usage error.
+    if (feedbackFolder)
+        if (const std::optional<std::string> problem = prepareFeedbackFolder(*feedbackFolder)) {
+            std::cerr << "zuro-run: --feedback " << *feedbackFolder << ": " << *problem << '\n';
+            return exitCode(ExitStatus::Usage);
+        }
+    SubmissionList list = listSubmissions(submissions);
+    // A task file kept in the class folder is not a program handed in by mistake.
+    std::erase_if(list.otherFiles, [&taskFile](const std::string& file) {
+        std::error_code error;
+        return std::filesystem::equivalent(file, taskFile, error);
+    });
+    const std::vector<SubmissionResult> results = checkSubmissions(task, list.submissions, jobs);
+    writeReport(std::cout, format, task, results, list.otherFiles);
     if (!reportWritten())
         return exitCode(ExitStatus::Usage);
+    if (feedbackFolder) {
+        const std::vector<std::string> problems =
+            writeFeedbackFiles(*feedbackFolder, task, results);
+        for (const std::string& problem : problems)
+            std::cerr << "zuro-run: cannot write " << problem << '\n';
+        if (!problems.empty())
+            return exitCode(ExitStatus::Usage);
+    }
     const bool allPassed =
         std::all_of(results.begin(), results.end(), [](const SubmissionResult& result) {
             return result.passed() == static_cast<int>(result.cases.size());

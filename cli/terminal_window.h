@@ -2,8 +2,8 @@
 
 #include "headless_window.h"
 
+#include <array>
 #include <cstddef>
-#include <cstdio>
 #include <deque>
 #include <stdexcept>
 #include <string>
@@ -16,12 +16,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The run window of a terminal: appended lines go to the output as UTF-8, through a
-// buffer, or, with --final, are kept as the output area holds them and printed when the
-// run is over. Throws OutputError when the output cannot be written.
+// The run window of a terminal: appended lines go to the output descriptor as UTF-8,
+// through a buffer of its own, or, with --final, are kept as the output area holds them
+// and printed when the run is over. Throws OutputError when the output cannot be written.
 class TerminalWindow final : public HeadlessWindow {
 public:
-    TerminalWindow(std::FILE* output, bool final);
+    TerminalWindow(int outputDescriptor, bool final);
 
     // The output area keeps its last lines, as the run window's does.
     static constexpr std::size_t kKeptLines = 100'000;
@@ -38,11 +38,17 @@ public:
     void clearOutput() override { outputArea_.clear(); }
 
 private:
-    void write(std::string_view utf8Line);
+    // Lines go out in large writes: a write per line costs more than the step that printed
+    // it, and a pipe takes 64 KiB at a time.
+    static constexpr std::size_t kBufferSize = 1 << 16;
+    void write(std::string_view cp1251Line);
+    void convert(std::string_view cp1251);
 
-    std::FILE* output_;
+    int output_;
     bool final_;
     bool ended_ = false;
+    std::size_t buffered_ = 0;
+    std::array<char, kBufferSize> buffer_;
     std::deque<std::string> outputArea_;
 };
 

@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -33,12 +34,14 @@ using namespace zuro;
 
 constexpr const char* kUsageText =
     "Usage: zuro-run [--seed N] [--max-steps N] [--final] [--trace] FILE...\n"
-    "       zuro-run --check TASK [--report FORMAT] [--jobs N] SUBMISSION...\n"
+    "       zuro-run --check TASK [--report FORMAT] [--jobs N] [--feedback DIR]\n"
+    "                SUBMISSION...\n"
     "       zuro-run --lint FILE...\n";
 
 constexpr const char* kHelp =
     "Usage: zuro-run [--seed N] [--max-steps N] [--final] [--trace] FILE...\n"
-    "       zuro-run --check TASK [--report FORMAT] [--jobs N] SUBMISSION...\n"
+    "       zuro-run --check TASK [--report FORMAT] [--jobs N] [--feedback DIR]\n"
+    "                SUBMISSION...\n"
     "       zuro-run --lint FILE...\n"
     "Run ZURO program files (.ZUR, Windows-1251 text) in a terminal, check pupils'\n"
     "programs against a task, or look for mistyped lines.\n"
@@ -63,6 +66,9 @@ constexpr const char* kHelp =
     "                  tap or csv\n"
     "  --jobs N        check N submissions at a time, 1 to 1024 (default: the\n"
     "                  number of cores); the report's order does not depend on N\n"
+    "  --feedback DIR  also write each submission's feedback in Russian to a text\n"
+    "                  file in the folder DIR (created when missing), for the\n"
+    "                  teacher to hand back\n"
     "  --lint          warn about lines that look like commands but name none, and\n"
     "                  about operands that make a step fail; a folder stands for\n"
     "                  its .ZUR files\n"
@@ -105,6 +111,7 @@ struct Options {
     std::optional<std::string> checkTask;
     std::optional<ReportFormat> report;
     std::optional<unsigned> jobs;
+    std::optional<std::string> feedback;
     bool lint = false;
     std::vector<std::string> files;
 };
@@ -143,12 +150,17 @@ Options parseOptions(int argc, char** argv) {
             options.trace = true;
         } else if (argument == "--lint") {
             options.lint = true;
-        } else if (argument == "--check" || argument == "--report" || argument == "--jobs") {
+        } else if (argument == "--check" || argument == "--report" || argument == "--jobs" ||
+                   argument == "--feedback") {
             if (i + 1 >= argc)
                 usageError(argument + " needs a value");
             const std::string value = argv[++i];
             if (argument == "--check") {
                 options.checkTask = value;
+            } else if (argument == "--feedback") {
+                if (value.empty())
+                    usageError("--feedback needs a folder");
+                options.feedback = value;
             } else if (argument == "--report") {
                 options.report = reportFormatNamed(value);
                 if (!options.report)
@@ -184,15 +196,15 @@ Options parseOptions(int argc, char** argv) {
     if ((options.checkTask || options.lint) && runOptions)
         usageError("--seed, --max-steps, --final and --trace are options of a run, not of " +
                    std::string(options.lint ? "--lint" : "--check"));
-    if (!options.checkTask && (options.report || options.jobs))
-        usageError("--report and --jobs are options of --check");
+    if (!options.checkTask && (options.report || options.jobs || options.feedback))
+        usageError("--report, --jobs and --feedback are options of --check");
     return options;
 }
 
 class Runner {
 public:
     explicit Runner(const Options& options)
-        : options_(options), window_(stdout, options.final),
+        : options_(options), window_(STDOUT_FILENO, options.final),
           cycle_(machine_, window_, seedSource(options)) {
         if (options.trace)
             cycle_.setBeforeStep([this] {
@@ -217,7 +229,7 @@ public:
 private:
     static std::function<uint32_t()> seedSource(const Options& options) {
         if (options.seed)
-            return [seed = *options.seed] { return seed; };
+            return [seed = mixedSeed(*options.seed)] { return seed; };
         return clockSeed;
     }
 
@@ -246,7 +258,8 @@ private:
         DrivePolicy policy;
         policy.answer = [this](std::string_view prompt) -> std::optional<std::string> {
             window_.flush();
-            std::cerr << cp1251ToUtf8(prompt) << std::endl;
+            // One write: the prompt and its line break together.
+            std::cerr << cp1251ToUtf8(prompt).append(1, '\n') << std::flush;
             std::string answer;
             if (!std::getline(std::cin, answer))
                 return std::nullopt;
@@ -290,7 +303,7 @@ int main(int argc, char** argv) {
         if (options.checkTask)
             return checkCommand(*options.checkTask, options.files,
                                 options.report.value_or(ReportFormat::Text),
-                                options.jobs.value_or(availableCores()));
+                                options.jobs.value_or(availableCores()), options.feedback);
         if (options.lint)
             return lintCommand(options.files);
         // The machine is large; it lives on the heap for the whole process.

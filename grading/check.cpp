@@ -7,6 +7,7 @@
 #include "machine.h"
 #include "program_file.h"
 #include "run_cycle.h"
+#include "russian_order.h"
 
 #include <algorithm>
 #include <atomic>
@@ -127,6 +128,10 @@ std::string secondsText(double seconds) {
 } // namespace
 
 std::string readSubmission(const std::string& file) {
+    return normaliseLineBreaks(readSubmissionBytes(file));
+}
+
+std::string readSubmissionBytes(const std::string& file) {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd >= 0) {
         struct stat status {};
@@ -136,7 +141,7 @@ std::string readSubmission(const std::string& file) {
             throw ZuroError("Cannot open file \"" + fullPath(file) + "\". It is " +
                             fileKind(status.st_mode) + ", not a regular file");
     }
-    return readProgramFile(file);
+    return readProgramBytes(file);
 }
 
 void Watchdog::Slot::arm(std::chrono::steady_clock::time_point deadline) {
@@ -184,7 +189,7 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
 CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
                    const TaskCase& taskCase, Watchdog::Slot& slot) {
     CaseWindow window(taskCase.output.size() + kLinesKeptBeyondExpected);
-    RunCycle cycle(machine, window, [seed = taskCase.seed] { return seed; });
+    RunCycle cycle(machine, window, [seed = mixedSeed(taskCase.seed)] { return seed; });
     CaseResult result;
     std::optional<std::string> failure;
     int32_t failureLine = 0;
@@ -274,9 +279,9 @@ SubmissionResult checkSubmission(Machine& machine, const Task& task, const Submi
     SubmissionResult result{submission.file, {}, {}};
     std::vector<std::string> program;
     try {
-        const std::string text = readSubmission(submission.file);
-        program = programLines(text);
-        result.notes = notesOnFile(text, program.size());
+        const std::string bytes = readSubmissionBytes(submission.file);
+        program = programLines(normaliseLineBreaks(bytes));
+        result.notes = notesOnFile(bytes, program.size());
     } catch (const ZuroError& error) {
         return unreadableSubmission(task, submission.file, error.message());
     }
@@ -317,33 +322,45 @@ checkSubmissions(const Task& task, const std::vector<Submission>& submissions, u
     return results;
 }
 
-std::vector<Submission> expandSubmissions(const std::vector<std::string>& arguments) {
-    std::vector<Submission> submissions;
+SubmissionList listSubmissions(const std::vector<std::string>& arguments) {
+    SubmissionList list;
     for (const std::string& argument : arguments) {
         std::error_code error;
         if (!fs::is_directory(argument, error)) {
-            submissions.push_back({argument, std::nullopt});
+            list.submissions.push_back({argument, std::nullopt});
             continue;
         }
         std::vector<std::string> names;
+        std::vector<std::string> others;
         fs::directory_iterator entry(argument, error);
-        for (; !error && entry != fs::directory_iterator(); entry.increment(error))
-            if (isProgramName(entry->path().filename().string()))
-                names.push_back(entry->path().filename().string());
-        if (error) {
-            submissions.push_back({argument, "cannot read the folder: " + error.message()});
-            continue;
+        for (; !error && entry != fs::directory_iterator(); entry.increment(error)) {
+            const std::string name = entry->path().filename().string();
+            if (isProgramName(name))
+                names.push_back(name);
+            else
+                others.push_back(entry->is_directory() ? name + "/" : name);
         }
-        if (names.empty()) {
-            submissions.push_back({argument, "the folder holds no .ZUR file"});
+        if (error) {
+            list.submissions.push_back({argument, "cannot read the folder: " + error.message()});
             continue;
         }
         // Sorted by name alone: the folder part is the same for all.
-        std::sort(names.begin(), names.end());
+        std::sort(names.begin(), names.end(), russianLess);
+        std::sort(others.begin(), others.end(), russianLess);
+        for (const std::string& name : others)
+            list.otherFiles.push_back((fs::path(argument) / name).string());
+        if (names.empty()) {
+            list.submissions.push_back({argument, "the folder holds no .ZUR file"});
+            continue;
+        }
         for (const std::string& name : names)
-            submissions.push_back({(fs::path(argument) / name).string(), std::nullopt});
+            list.submissions.push_back({(fs::path(argument) / name).string(), std::nullopt});
     }
-    return submissions;
+    return list;
+}
+
+std::vector<Submission> expandSubmissions(const std::vector<std::string>& arguments) {
+    return listSubmissions(arguments).submissions;
 }
 
 } // namespace zuro

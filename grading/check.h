@@ -70,6 +70,10 @@ struct Submission {
 // without waiting on it, and for one that cannot be read.
 std::string readSubmission(const std::string& file);
 
+// The same file's bytes as they are, before line breaks are made one and a NUL byte ends
+// the text.
+std::string readSubmissionBytes(const std::string& file);
+
 // Every case of the task on one submission. A file that is not a regular file, or cannot
 // be read, is unreadable in every case; opening it never waits.
 SubmissionResult checkSubmission(Machine& machine, const Task& task, const Submission& submission,
@@ -84,8 +88,17 @@ std::vector<SubmissionResult>
 checkSubmissions(const Task& task, const std::vector<Submission>& submissions, unsigned jobs);
 
 // The submissions the arguments stand for: a file for itself, a folder for every entry
-// named *.ZUR (the extension in either case) in name order, whatever the entry is. A
-// folder without such an entry, or one that cannot be read, is one unreadable row.
+// named *.ZUR (the extension in either case) in Russian alphabetical order, whatever the
+// entry is. A folder without such an entry, or one that cannot be read, is one unreadable
+// row. The folders' other entries are not checked, but named, so that the teacher sees a
+// program handed in as .txt; a folder among them ends in "/".
+struct SubmissionList {
+    std::vector<Submission> submissions;
+    std::vector<std::string> otherFiles;
+};
+SubmissionList listSubmissions(const std::vector<std::string>& arguments);
+
+// The submissions alone.
 std::vector<Submission> expandSubmissions(const std::vector<std::string>& arguments);
 
 } // namespace zuro

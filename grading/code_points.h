@@ -49,4 +49,8 @@ template <typename Visit> void eachCodePoint(std::string_view text, Visit visit)
 // The code points of a UTF-8 text.
 std::u32string codePointsOf(std::string_view text);
 
+// The code points with Latin and Russian capitals made small: how names compare when case
+// does not count.
+std::u32string smallLetters(std::string_view text);
+
 } // namespace zuro

@@ -43,17 +43,17 @@ std::string withoutBlanks(std::string_view line) {
 std::u32string readAlike(std::string_view text, bool foldLookAlikes) {
     static constexpr std::u32string_view kLatin = U"abcehkmoptxy";
     static constexpr std::u32string_view kCyrillic = U"авсенкмортху";
-    std::u32string result = codePointsOf(text);
-    for (char32_t& code : result) {
-        if ((code >= U'A' && code <= U'Z') || (code >= U'А' && code <= U'Я'))
-            code += 0x20;
-        else if (code == U'Ё')
-            code = U'ё';
-        if (foldLookAlikes)
+    std::u32string result = smallLetters(text);
+    if (foldLookAlikes)
+        for (char32_t& code : result)
             if (const std::size_t at = kLatin.find(code); at != std::u32string_view::npos)
                 code = kCyrillic[at];
-    }
     return result;
+}
+
+std::string tabsAsSpaces(std::string text) {
+    std::replace(text.begin(), text.end(), '\t', ' ');
+    return text;
 }
 
 bool isInteger(std::string_view text) {
@@ -92,6 +92,8 @@ std::string lineHint(const Difference& difference, const CaseResult& result) {
     const bool extra = got.size() > expected.size();
     const std::string& longer = extra ? got : expected;
     const std::string& shorter = extra ? expected : got;
+    if (tabsAsSpaces(expected) == tabsAsSpaces(got))
+        return "табуляция вместо пробела или пробел вместо табуляции";
     if (withoutTrailingBlanks(expected) == withoutTrailingBlanks(got))
         return blanksHint(longer, shorter, extra, true);
     if (withoutLeadingBlanks(expected) == withoutLeadingBlanks(got))
@@ -104,7 +106,12 @@ std::string lineHint(const Difference& difference, const CaseResult& result) {
         return "латинские буквы вместо русских";
     if (isInteger(expected) && isInteger(got))
         return "число не то: нужно " + expected + ", а вышло " + got;
-    return "строка не такая, как нужно";
+    return {};
+}
+
+// "строка 4: " before what happened there, when the run was on a line.
+std::string onLine(const CaseResult& result) {
+    return result.line ? "строка " + std::to_string(*result.line) + ": " : std::string();
 }
 
 struct ErrorInRussian {
@@ -139,8 +146,7 @@ void explainError(const CaseResult& result, CaseFeedback& feedback) {
         what = "«" + withVisibleBlanks(text) + "» — не целое число";
         feedback.hint = "операнд или ответ должен быть целым числом";
     }
-    feedback.explanation =
-        result.line ? "строка " + std::to_string(*result.line) + ": " + what : what;
+    feedback.explanation = onLine(result) + what;
 }
 
 std::string secondsInRussian(double seconds) {
@@ -149,10 +155,6 @@ std::string secondsInRussian(double seconds) {
     std::string number = text.str();
     std::replace(number.begin(), number.end(), '.', ',');
     return number + " с";
-}
-
-std::string atLine(const CaseResult& result) {
-    return result.line ? " (строка " + std::to_string(*result.line) + ")" : std::string();
 }
 
 void explain(const TaskCase& taskCase, const CaseResult& result, CaseFeedback& feedback) {
@@ -170,20 +172,19 @@ void explain(const TaskCase& taskCase, const CaseResult& result, CaseFeedback& f
         break;
     case CaseStatus::Steps: {
         const std::string steps = russianCount(taskCase.steps, "шаг", "шага", "шагов");
-        feedback.explanation = "предел в " + steps + " остановил программу" + atLine(result);
+        feedback.explanation = onLine(result) + "предел в " + steps + " остановил программу";
         feedback.hint = "программа не остановилась за " + steps;
         break;
     }
     case CaseStatus::Time:
-        feedback.explanation = "предел времени " + secondsInRussian(taskCase.seconds) +
-                               " остановил программу" + atLine(result);
+        feedback.explanation = onLine(result) + "предел времени " +
+                               secondsInRussian(taskCase.seconds) + " остановил программу";
         feedback.hint = "программа не остановилась за " + secondsInRussian(taskCase.seconds);
         break;
     case CaseStatus::Input:
-        feedback.explanation = "программа спросила «" + withVisibleBlanks(result.prompt) +
-                               "», а ответов больше нет (проверка даёт " +
-                               russianCount(given, "ответ", "ответа", "ответов") + ")" +
-                               atLine(result);
+        feedback.explanation = onLine(result) + "программа спросила «" + result.prompt +
+                               "», а ответов больше нет: проверка даёт " +
+                               russianCount(given, "ответ", "ответа", "ответов");
         feedback.hint = "программа спрашивает больше чисел, чем нужно";
         break;
     case CaseStatus::Unreadable:

@@ -52,7 +52,8 @@ struct CaseFeedback {
     // The program line the run went wrong on, when there is one.
     std::optional<int32_t> programLine;
     // What went wrong ("строка 3: деление на ноль"), and a plain hint on what to mend
-    // ("лишний пробел в конце строки"); empty for a case that passed.
+    // ("лишний пробел в конце строки"); empty for a case that passed, the hint also when
+    // the difference says all there is.
     std::string explanation;
     std::string hint;
     // What else the pupil should know about the case: answers it gives that the program

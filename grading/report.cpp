@@ -117,6 +117,24 @@ std::string joined(const std::vector<std::string>& texts, std::string_view separ
     return text;
 }
 
+// How many submissions passed each case.
+std::vector<std::size_t> passesPerCase(const Task& task,
+                                       const std::vector<SubmissionResult>& submissions) {
+    std::vector<std::size_t> passes(task.cases.size(), 0);
+    for (const SubmissionResult& submission : submissions)
+        for (std::size_t c = 0; c < passes.size() && c < submission.cases.size(); ++c)
+            passes[c] += submission.cases[c].status == CaseStatus::Pass;
+    return passes;
+}
+
+// "2 entries of the folders are not .ZUR files and were not checked: a.txt, b.png".
+std::string otherFilesText(const std::vector<std::string>& otherFiles) {
+    return std::to_string(otherFiles.size()) +
+           (otherFiles.size() == 1 ? " entry of the folders is not a .ZUR file and was"
+                                   : " entries of the folders are not .ZUR files and were") +
+           " not checked: " + joined(otherFiles, ", ");
+}
+
 // What a failing case comes to: the first differing output line, or the message with its
 // line.
 std::string explanation(const TaskCase& taskCase, const CaseResult& result) {
@@ -139,7 +157,8 @@ std::string explanation(const TaskCase& taskCase, const CaseResult& result) {
 // --- text --------------------------------------------------------------------------------
 
 void writeText(std::ostream& out, const Task& task,
-               const std::vector<SubmissionResult>& submissions) {
+               const std::vector<SubmissionResult>& submissions,
+               const std::vector<std::string>& otherFiles) {
     out << "Task \"" << visible(task.title) << "\": " << task.cases.size() << " case"
         << (task.cases.size() == 1 ? "" : "s") << ", " << submissions.size() << " submission"
         << (submissions.size() == 1 ? "" : "s") << ", " << mostPoints(task) << " point"
@@ -173,7 +192,8 @@ void writeText(std::ostream& out, const Task& task,
 
     out << "\nCases:";
     for (std::size_t c = 0; c < task.cases.size(); ++c)
-        out << (c ? ";" : "") << " " << c + 1 << " " << visible(task.cases[c].name);
+        out << (c ? ";" : "") << " " << c + 1 << " " << visible(task.cases[c].name)
+            << (task.cases[c].hidden ? " (hidden)" : "");
     out << "\n";
 
     bool first = true;
@@ -198,6 +218,19 @@ void writeText(std::ostream& out, const Task& task,
         << submissionsPassed(submissions) << " of " << submissions.size()
         << " submissions passed every case; " << casesPassed(submissions) << " of "
         << submissions.size() * task.cases.size() << " cases passed\n";
+    if (!otherFiles.empty())
+        out << visible(otherFilesText(otherFiles)) << "\n";
+
+    out << "\nPassed per case:\n";
+    const std::vector<std::size_t> passes = passesPerCase(task, submissions);
+    std::size_t nameWidth = 0;
+    for (const TaskCase& taskCase : task.cases)
+        nameWidth = std::max(nameWidth, displayWidth(visible(taskCase.name)));
+    const std::size_t numberWidth = std::to_string(task.cases.size()).size();
+    for (std::size_t c = 0; c < task.cases.size(); ++c)
+        out << "  " << padded(std::to_string(c + 1), numberWidth) << "  "
+            << padded(visible(task.cases[c].name), nameWidth) << "  " << passes[c] << " of "
+            << submissions.size() << "\n";
 }
 
 // --- json --------------------------------------------------------------------------------
@@ -207,7 +240,8 @@ double roundedSeconds(double seconds) {
 }
 
 void writeJson(std::ostream& out, const Task& task,
-               const std::vector<SubmissionResult>& submissions) {
+               const std::vector<SubmissionResult>& submissions,
+               const std::vector<std::string>& otherFiles) {
     using nlohmann::ordered_json;
     ordered_json list = ordered_json::array();
     for (const SubmissionResult& submission : submissions) {
@@ -216,6 +250,7 @@ void writeJson(std::ostream& out, const Task& task,
             const CaseResult& result = submission.cases[c];
             ordered_json one;
             one["name"] = task.cases[c].name;
+            one["hidden"] = task.cases[c].hidden;
             one["status"] = statusName(result.status);
             one["steps"] = result.steps;
             one["seconds"] = roundedSeconds(result.seconds);
@@ -224,6 +259,7 @@ void writeJson(std::ostream& out, const Task& task,
             one["output_lines"] = result.outputLines;
             one["message"] = result.message ? ordered_json(*result.message) : ordered_json();
             one["line"] = result.line ? ordered_json(*result.line) : ordered_json();
+            one["answers_asked"] = result.answersAsked;
             cases.push_back(std::move(one));
         }
         ordered_json one;
@@ -243,6 +279,15 @@ void writeJson(std::ostream& out, const Task& task,
     report["passed"] = submissionsPassed(submissions);
     report["total"] = submissions.size();
     report["submissions"] = std::move(list);
+    ordered_json perCase = ordered_json::array();
+    const std::vector<std::size_t> passes = passesPerCase(task, submissions);
+    for (std::size_t c = 0; c < task.cases.size(); ++c)
+        perCase.push_back({{"name", task.cases[c].name},
+                           {"hidden", task.cases[c].hidden},
+                           {"passed", passes[c]},
+                           {"total", submissions.size()}});
+    report["cases"] = std::move(perCase);
+    report["other_files"] = otherFiles;
     out << report.dump(2, ' ', false, ordered_json::error_handler_t::replace) << "\n";
 }
 
@@ -317,7 +362,8 @@ std::size_t unreadableCases(const SubmissionResult& submission) {
 // A case that could not run is an error, one that ran and did not pass a failure, as test
 // runners count them.
 void writeJUnit(std::ostream& out, const Task& task,
-                const std::vector<SubmissionResult>& submissions) {
+                const std::vector<SubmissionResult>& submissions,
+                const std::vector<std::string>& otherFiles) {
     const double total = std::accumulate(
         submissions.begin(), submissions.end(), 0.0,
         [](double sum, const SubmissionResult& submission) { return sum + secondsOf(submission); });
@@ -347,6 +393,9 @@ void writeJUnit(std::ostream& out, const Task& task,
             out << "    <testcase classname=\"" << attribute(submission.file) << "\" name=\""
                 << attribute(task.cases[c].name) << "\" time=\"" << secondsAttribute(result.seconds)
                 << "\">\n";
+            if (task.cases[c].hidden)
+                out << "      <properties>\n        <property name=\"hidden\" value=\"true\"/>\n"
+                    << "      </properties>\n";
             if (result.status != CaseStatus::Pass) {
                 const char* element = result.status == CaseStatus::Unreadable ? "error" : "failure";
                 out << "      <" << element << " type=\"" << statusName(result.status)
@@ -359,6 +408,14 @@ void writeJUnit(std::ostream& out, const Task& task,
                 << "    </testcase>\n";
         }
         out << "  </testsuite>\n";
+    }
+    if (!otherFiles.empty()) {
+        // A comment cannot hold "--".
+        std::string comment = xml(otherFilesText(otherFiles));
+        for (std::size_t at = comment.find("--"); at != std::string::npos;
+             at = comment.find("--", at))
+            comment.replace(at, 2, "-\u2010");
+        out << "  <!-- " << comment << " -->\n";
     }
     out << "</testsuites>\n";
 }
@@ -400,8 +457,8 @@ void yamlLines(std::ostream& out, std::string_view key, const std::vector<std::s
         out << "    - " << yamlString(line) << "\n";
 }
 
-void writeTap(std::ostream& out, const Task& task,
-              const std::vector<SubmissionResult>& submissions) {
+void writeTap(std::ostream& out, const Task& task, const std::vector<SubmissionResult>& submissions,
+              const std::vector<std::string>& otherFiles) {
     out << "TAP version 13\n1.." << submissions.size() * task.cases.size() << "\n";
     std::size_t number = 0;
     for (const SubmissionResult& submission : submissions) {
@@ -418,6 +475,7 @@ void writeTap(std::ostream& out, const Task& task,
             if (passed)
                 continue;
             out << "  ---\n  status: " << statusName(result.status)
+                << (task.cases[c].hidden ? "\n  hidden: true" : "")
                 << "\n  message: " << yamlString(explanation(task.cases[c], result)) << "\n";
             if (result.line)
                 out << "  line: " << *result.line << "\n";
@@ -430,6 +488,8 @@ void writeTap(std::ostream& out, const Task& task,
     out << "# " << submissionsPassed(submissions) << " of " << submissions.size()
         << " submissions passed every case; " << casesPassed(submissions) << " of "
         << submissions.size() * task.cases.size() << " cases passed\n";
+    if (!otherFiles.empty())
+        out << "# " << tapDescription(otherFilesText(otherFiles)) << "\n";
 }
 
 // --- csv ---------------------------------------------------------------------------------
@@ -452,8 +512,8 @@ std::string csvField(std::string_view text) {
     return quotedField + "\"";
 }
 
-void writeCsv(std::ostream& out, const Task& task,
-              const std::vector<SubmissionResult>& submissions) {
+void writeCsv(std::ostream& out, const Task& task, const std::vector<SubmissionResult>& submissions,
+              const std::vector<std::string>& otherFiles) {
     const auto row = [&out](const std::vector<std::string>& fields) {
         for (std::size_t i = 0; i < fields.size(); ++i)
             out << (i ? "," : "") << csvField(fields[i]);
@@ -464,6 +524,7 @@ void writeCsv(std::ostream& out, const Task& task,
     std::vector<std::string> header = {"file", "passed", "cases", "points", "max_points"};
     for (const TaskCase& taskCase : task.cases)
         header.push_back(validUtf8(taskCase.name));
+    header.emplace_back("notes");
     row(header);
     for (const SubmissionResult& submission : submissions) {
         std::vector<std::string> fields = {
@@ -472,8 +533,19 @@ void writeCsv(std::ostream& out, const Task& task,
             std::to_string(mostPoints(task))};
         for (const CaseResult& result : submission.cases)
             fields.emplace_back(statusName(result.status));
+        fields.push_back(validUtf8(joined(notesOf(task, submission), "; ")));
         row(fields);
     }
+    // Below the gradebook, a table of its own: how the class did on each case, and what in
+    // the folders was not checked.
+    row({});
+    row({"case", "name", "passed", "submissions", "hidden"});
+    const std::vector<std::size_t> passes = passesPerCase(task, submissions);
+    for (std::size_t c = 0; c < task.cases.size(); ++c)
+        row({std::to_string(c + 1), validUtf8(task.cases[c].name), std::to_string(passes[c]),
+             std::to_string(submissions.size()), task.cases[c].hidden ? "yes" : "no"});
+    for (const std::string& file : otherFiles)
+        row({"not checked", validUtf8(file)});
 }
 
 } // namespace
@@ -493,22 +565,23 @@ std::optional<ReportFormat> reportFormatNamed(std::string_view name) {
 }
 
 void writeReport(std::ostream& out, ReportFormat format, const Task& task,
-                 const std::vector<SubmissionResult>& submissions) {
+                 const std::vector<SubmissionResult>& submissions,
+                 const std::vector<std::string>& otherFiles) {
     switch (format) {
     case ReportFormat::Text:
-        writeText(out, task, submissions);
+        writeText(out, task, submissions, otherFiles);
         break;
     case ReportFormat::Json:
-        writeJson(out, task, submissions);
+        writeJson(out, task, submissions, otherFiles);
         break;
     case ReportFormat::JUnit:
-        writeJUnit(out, task, submissions);
+        writeJUnit(out, task, submissions, otherFiles);
         break;
     case ReportFormat::Tap:
-        writeTap(out, task, submissions);
+        writeTap(out, task, submissions, otherFiles);
         break;
     case ReportFormat::Csv:
-        writeCsv(out, task, submissions);
+        writeCsv(out, task, submissions, otherFiles);
         break;
     }
 }

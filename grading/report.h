@@ -21,7 +21,11 @@ enum class ReportFormat {
 // "text", "json", "junit", "tap" or "csv".
 std::optional<ReportFormat> reportFormatNamed(std::string_view name);
 
+// `otherFiles` are the entries of the class folders that were not checked (not .ZUR).
+// Every report tells each case's hidden flag and shows everything of it: the reports are
+// the teacher's.
 void writeReport(std::ostream& out, ReportFormat format, const Task& task,
-                 const std::vector<SubmissionResult>& submissions);
+                 const std::vector<SubmissionResult>& submissions,
+                 const std::vector<std::string>& otherFiles = {});
 
 } // namespace zuro

@@ -46,13 +46,11 @@ struct CommandInfo {
     Operand operand;
 };
 
-inline constexpr int kCommandCount = 16;
-
 // The sixteen commands in the order a step tests for them. The order is the language's
 // semantics: a command that moves the counter lets the landing line's command run in the
 // same step only if it stands later in this table. "value" is the Integer operand, "text"
 // the Text operand.
-inline constexpr std::array<CommandInfo, kCommandCount> kCommands = {{
+inline constexpr auto kCommands = std::to_array<CommandInfo>({
     {Command::VVKh, U"ВВХ", Operand::Integer}, // counter := counter - value
     {Command::VNZ, U"ВНЗ", Operand::Integer},  // counter := counter + value
     {Command::RAZ, U"РАЗ", Operand::None},     // AKK := random(AKK) + 1
@@ -69,7 +67,9 @@ inline constexpr std::array<CommandInfo, kCommandCount> kCommands = {{
     {Command::VYV, U"ВЫВ", Operand::None},     // append AKK in decimal
     {Command::VVD, U"ВВД", Operand::Text},     // ask for AKK with text as the prompt
     {Command::ESL, U"ЕСЛ", Operand::Integer},  // value = AKK: skip a line, else run it now
-}};
+});
+
+inline constexpr int kCommandCount = static_cast<int>(kCommands.size());
 
 constexpr bool commandsStandInTheirOrder() {
     for (int i = 0; i < kCommandCount; ++i)
@@ -78,6 +78,18 @@ constexpr bool commandsStandInTheirOrder() {
     return true;
 }
 static_assert(commandsStandInTheirOrder(), "row i of kCommands must hold Command i");
+
+// The sub-step of "ЕСЛ" is the step without its last test, so "ЕСЛ" closes the table.
+static_assert(kCommands.back().command == Command::ESL, "ЕСЛ must stand last in kCommands");
+
+constexpr bool everyNameIsDifferent() {
+    for (int i = 0; i < kCommandCount; ++i)
+        for (int j = i + 1; j < kCommandCount; ++j)
+            if (kCommands[i].name.view() == kCommands[j].name.view())
+                return false;
+    return true;
+}
+static_assert(everyNameIsDifferent(), "two commands of kCommands have the same name");
 
 constexpr const CommandInfo& infoOf(Command command) {
     return kCommands[static_cast<int>(command)];
@@ -98,7 +110,7 @@ constexpr uint32_t fieldKey(std::string_view field) {
            static_cast<unsigned char>(field[2]);
 }
 
-// The sixteen names hash to sixteen different slots of a small table, so one slot and one
+// Every name hashes to a slot of its own in a small table, so one slot and one
 // comparison tell which command a field names, if any.
 struct NameSlot {
     uint32_t key = 0; // an empty slot's key is that of the field of three zero bytes
@@ -106,10 +118,37 @@ struct NameSlot {
 };
 
 constexpr int kSlotBits = 6;
-constexpr uint32_t kSlotMultiplier = 88314; // found by trying: no two names share a slot
+
+constexpr uint32_t slotOf(uint32_t key, uint32_t multiplier) {
+    return (key * multiplier) >> (32 - kSlotBits);
+}
+
+constexpr bool namesFillDifferentSlots(uint32_t multiplier) {
+    std::array<bool, 1 << kSlotBits> taken{};
+    for (const CommandInfo& info : kCommands) {
+        const uint32_t slot = slotOf(fieldKey(info.name.view()), multiplier);
+        if (taken[slot])
+            return false;
+        taken[slot] = true;
+    }
+    return true;
+}
+
+// Odd multiples of the golden ratio scatter the keys well, so a multiplier that gives
+// every name a slot of its own turns up within a few tries; 0 if none of them does.
+constexpr uint32_t findSlotMultiplier() {
+    for (uint32_t k = 1; k < 2000; k += 2)
+        if (const uint32_t multiplier = 0x9E3779B9u * k; namesFillDifferentSlots(multiplier))
+            return multiplier;
+    return 0;
+}
+
+constexpr uint32_t kSlotMultiplier = findSlotMultiplier();
+static_assert(kSlotMultiplier != 0, "no multiplier gives every command name a slot of its "
+                                    "own: make kSlotBits larger");
 
 constexpr uint32_t slotOf(uint32_t key) {
-    return (key * kSlotMultiplier) >> (32 - kSlotBits);
+    return slotOf(key, kSlotMultiplier);
 }
 
 inline constexpr std::array<NameSlot, 1 << kSlotBits> kNameSlots = [] {
@@ -120,14 +159,6 @@ inline constexpr std::array<NameSlot, 1 << kSlotBits> kNameSlots = [] {
     }
     return table;
 }();
-
-constexpr bool everyNameHasItsOwnSlot() {
-    int filled = 0;
-    for (const NameSlot& slot : kNameSlots)
-        filled += slot.command != kCommandCount;
-    return filled == kCommandCount;
-}
-static_assert(everyNameHasItsOwnSlot(), "two command names share a slot: pick a new multiplier");
 
 } // namespace detail
 

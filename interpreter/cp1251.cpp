@@ -77,6 +77,18 @@ char unicodeToCp1251(char32_t character) {
     return '?';
 }
 
+const std::array<Utf8OfByte, 256> kUtf8OfCp1251 = [] {
+    std::array<Utf8OfByte, 256> table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        std::string utf8;
+        appendUtf8(utf8, cp1251ToUnicode(static_cast<unsigned char>(byte)));
+        for (std::size_t i = 0; i < utf8.size(); ++i)
+            table[byte].bytes[i] = utf8[i];
+        table[byte].size = static_cast<unsigned char>(utf8.size());
+    }
+    return table;
+}();
+
 std::string cp1251ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size() * 2);

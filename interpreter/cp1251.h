@@ -18,6 +18,14 @@ char unicodeToCp1251(char32_t character);
 
 std::string cp1251ToUtf8(std::string_view text);
 
+// The UTF-8 form of one Windows-1251 byte, padded to four bytes so that it can be copied
+// whole into a buffer with room for it: a table lookup a character for output in bulk.
+struct Utf8OfByte {
+    std::array<char, 4> bytes;
+    unsigned char size;
+};
+extern const std::array<Utf8OfByte, 256> kUtf8OfCp1251;
+
 // Malformed UTF-8 and characters outside Windows-1251 become '?'.
 std::string utf8ToCp1251(std::string_view text);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <charconv>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,5 +48,18 @@ inline std::optional<int32_t> integerIn(std::string_view text) {
 
 // Plain decimal, "-" for negative values.
 std::string integerToText(int32_t value);
+
+// The same digits held in place, for a line that is printed and gone: no string is made.
+class IntegerDigits {
+public:
+    explicit IntegerDigits(int32_t value)
+        : size_(static_cast<std::size_t>(std::to_chars(chars_, chars_ + sizeof chars_, value).ptr -
+                                         chars_)) {}
+    std::string_view view() const { return {chars_, size_}; }
+
+private:
+    char chars_[11]; // "-2147483648"
+    std::size_t size_;
+};
 
 } // namespace zuro

@@ -72,7 +72,7 @@ public:
 
     static constexpr std::string_view kPausedNote = "ПАУЗА";
     static constexpr std::string_view kKeysNote = "ПРОБЕЛ — ПАУЗА\n"
-                                                  "→ ШАГ, ← НАЗАД\n"
+                                                  "→ ТАКТ, ← НАЗАД\n"
                                                   "+ − ТЕМП, F2 МАШИНА\n"
                                                   "ESC — ЗАКРЫТЬ";
     static constexpr std::string_view kAnsweredNote = "НАЗАД НЕЛЬЗЯ: ОТВЕТ ВВЕДЁН";

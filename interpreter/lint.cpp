@@ -246,6 +246,45 @@ std::optional<std::string> oneSlipAway(std::string_view line) {
     return std::nullopt;
 }
 
+bool isLetter(char c) {
+    return isLetterOrDigit(c) && !(c >= '0' && c <= '9');
+}
+
+// «ВЫВОДИМ ОТВЕТ»: a phrase whose first word begins with a command's name runs as that
+// command; the learner meant a comment and left out its "*". A text command glued to its
+// text («ПСТПривет») has a warning of its own.
+std::string phraseWarning(Command command, std::string_view line) {
+    if (operandOf(command) == Operand::Text || line.size() < 5 || !isLetter(line[3]) ||
+        line.find(' ') == std::string_view::npos)
+        return {};
+    const std::string_view word = line.substr(0, line.find(' '));
+    const std::string name = cp1251ToUtf8(infoOf(command).name.view());
+    return shown(word) + " начинается с имени команды " + name + ", и строка выполнится как " +
+           name + "; если это пояснение, начните строку со «*»";
+}
+
+// The line a jump lands on, when its operand is a constant: ВНЗ adds it to the line's
+// number, ВВХ takes it away.
+std::optional<int64_t> landingLine(std::string_view line, int32_t number) {
+    const std::optional<Command> command = commandOf(line);
+    if (!command || (*command != Command::VNZ && *command != Command::VVKh) || line.size() < 5 ||
+        line[4] == kIndirectMark)
+        return std::nullopt;
+    const std::optional<int32_t> value = integerOf(line.substr(4));
+    if (!value)
+        return std::nullopt;
+    return *command == Command::VNZ ? int64_t{number} + *value : int64_t{number} - *value;
+}
+
+std::string jumpWarning(std::string_view line, int32_t number) {
+    const std::optional<int64_t> landing = landingLine(line, number);
+    if (!landing || *landing >= 1)
+        return {};
+    return "переход " + shown(line) + " в строке " + std::to_string(number) +
+           " садится на строку " + std::to_string(*landing) +
+           ", выше первой: там строк нет, машина сделает пустые шаги и начнёт снова со строки 1";
+}
+
 std::string nameWarning(const Respelt& spelling, std::string_view line, std::string_view meant) {
     std::string what;
     if (!spelling.digits.empty()) {
@@ -270,6 +309,8 @@ std::string nameWarning(const Respelt& spelling, std::string_view line, std::str
 
 std::string lintLine(std::string_view line) {
     if (const std::optional<Command> command = commandOf(line)) {
+        if (std::string warning = phraseWarning(*command, line); !warning.empty())
+            return warning;
         // «ПСТПривет»: the fourth character is taken as the separator, so the text loses it.
         if (operandOf(*command) == Operand::Text && line.size() > 3 && isLetterOrDigit(line[3]))
             return "четвёртый знак " + shown(line.substr(3, 1)) +
@@ -317,9 +358,14 @@ std::string lintLine(std::string_view line) {
 
 std::vector<LintWarning> lintProgram(const std::vector<std::string>& lines) {
     std::vector<LintWarning> warnings;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        if (std::string text = lintLine(lines[i]); !text.empty())
-            warnings.push_back({static_cast<int32_t>(i + 1), std::move(text)});
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto number = static_cast<int32_t>(i + 1);
+        std::string text = lintLine(lines[i]);
+        if (text.empty())
+            text = jumpWarning(lines[i], number);
+        if (!text.empty())
+            warnings.push_back({number, std::move(text)});
+    }
     return warnings;
 }
 

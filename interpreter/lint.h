@@ -20,10 +20,13 @@ struct LintWarning {
 // changed, two swapped), the suggestion always a whole command name; about blanks or a tab
 // before a command name; about a text or prompt glued to its command name, which loses its
 // first character; and about a command whose operand is a constant that makes its step
-// fail: not an integer, a cell number outside the cells, a division by zero.
+// fail: not an integer, a cell number outside the cells, a division by zero; and about a
+// phrase whose first word begins with a command's name («ВЫВОДИМ ОТВЕТ»), which runs as
+// that command.
 std::string lintLine(std::string_view line);
 
-// The warnings of a whole program, in line order.
+// The warnings of a whole program, in line order: those of each line, and a jump whose
+// constant operand lands it above line 1.
 std::vector<LintWarning> lintProgram(const std::vector<std::string>& lines);
 
 } // namespace zuro

@@ -130,6 +130,10 @@ std::string normaliseLineBreaks(std::string_view bytes) {
 }
 
 std::string readProgramFile(const std::string& path, std::size_t capacity) {
+    return normaliseLineBreaks(readProgramBytes(path, capacity));
+}
+
+std::string readProgramBytes(const std::string& path, std::size_t capacity) {
     // Opened without waiting, so that a named pipe nobody writes to cannot hang the window;
     // then reads wait as usual, and such a pipe reads as empty.
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -165,7 +169,7 @@ std::string readProgramFile(const std::string& path, std::size_t capacity) {
             throw ZuroError("Text exceeds memo capacity");
     }
     bytes.resize(used);
-    return normaliseLineBreaks(bytes);
+    return bytes;
 }
 
 void writeProgramFile(const std::string& path, std::string_view text) {

@@ -15,6 +15,10 @@ inline constexpr std::size_t kEditorCapacity = 64u * 1024 * 1024;
 // "Cannot open file "PATH". REASON" or "Text exceeds memo capacity".
 std::string readProgramFile(const std::string& path, std::size_t capacity = kEditorCapacity);
 
+// The same file's bytes as they are, line breaks and NUL bytes included: what the check
+// looks at to tell a picture or an archive from a program.
+std::string readProgramBytes(const std::string& path, std::size_t capacity = kEditorCapacity);
+
 // The same conversion for bytes already in memory.
 std::string normaliseLineBreaks(std::string_view bytes);
 

@@ -14,6 +14,13 @@ uint32_t clockSeed() {
     return static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
+uint32_t mixedSeed(uint32_t seed) {
+    uint64_t z = seed + 0x9E3779B97F4A7C15u;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return static_cast<uint32_t>((z ^ (z >> 31)) >> 32);
+}
+
 RunCycle::RunCycle(Machine& machine, RunWindow& window, std::function<uint32_t()> seedSource)
     : machine_(machine), window_(window), seedSource_(std::move(seedSource)) {}
 

@@ -40,6 +40,11 @@ enum class TickResult {
 // The seed of a run: the low 32 bits of the system's high-resolution clock.
 uint32_t clockSeed();
 
+// The generator's state for a seed the user gave (--seed, a task's seed): the seed mixed by
+// the splitmix64 finaliser, so that neighbouring seeds start unrelated runs; taken as the
+// state itself, a small seed would make the first draws nearly proportional to it.
+uint32_t mixedSeed(uint32_t seed);
+
 // Drives a program from the run window's events: the run start on activation, one tick
 // per timer message, the answer from "ДА", the stop when the window closes. It holds the
 // run's state; the window only shows what it is told. Failures propagate to the caller,
@@ -125,6 +130,9 @@ private:
 
     // The ticks of tickMany() that neither end the run nor meet the step limit.
     uint64_t stepTicks(uint64_t budget, const std::atomic<bool>& interrupt);
+    // The whole step on the counter's line, for the ticks whose step the batch does not
+    // perform itself.
+    void wholeStep();
 
     // Ticks are due, with the panel as it is.
     void resume() { state_ = panelShown_ ? RunState::RunningPanelShown : RunState::Running; }

@@ -99,7 +99,7 @@ template <bool kWatched, typename Window, typename Value, typename SubStep>
         window.clearOutput();
         break;
     case Command::VYV:
-        window.appendLine(integerToText(m.AKK));
+        window.appendLine(IntegerDigits(m.AKK).view());
         break;
     case Command::VVD:
         window.showInput(textOf(m, line));

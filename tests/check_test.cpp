@@ -7,6 +7,7 @@
 #include "machine.h"
 #include "report.h"
 #include "run_zuro.h"
+#include "saved_program.h"
 #include "task_file.h"
 #include "temporary_folder.h"
 
@@ -29,6 +30,7 @@ using zuro::testing::Outcome;
 using zuro::testing::readBytes;
 using zuro::testing::runZuro;
 using zuro::testing::runZuroIn;
+using zuro::testing::saveProgram;
 using zuro::testing::TemporaryFolder;
 using zuro::testing::writeBytes;
 
@@ -49,14 +51,6 @@ std::vector<std::string> program(const std::vector<std::string>& utf8Lines) {
     for (const std::string& line : utf8Lines)
         lines.push_back(zuro::utf8ToCp1251(line));
     return lines;
-}
-
-// A program file as the editor saves it.
-void saveProgram(const fs::path& file, const std::vector<std::string>& utf8Lines) {
-    std::string bytes;
-    for (std::size_t i = 0; i < utf8Lines.size(); ++i)
-        bytes += (i ? "\r\n" : "") + zuro::utf8ToCp1251(utf8Lines[i]);
-    writeBytes(file, bytes);
 }
 
 // --- the task file -----------------------------------------------------------------------
@@ -495,15 +489,15 @@ TEST(CaseRunLimits, EveryCaseRunsOnAFreshMachine) {
     EXPECT_EQ(result.status, CaseStatus::Pass);
 }
 
-// Draws worked out apart from the program: S := S × 134775813 + 1, high half of 100 × S,
-// plus one.
+// Draws worked out apart from the program: S starts as the splitmix64 finaliser of the seed
+// (its high half), then S := S × 134775813 + 1, high half of 100 × S, plus one.
 TEST(CaseRunLimits, TheSeedMakesRandomNumbersRepeatable) {
     auto machine = std::make_unique<zuro::Machine>();
     const auto lines = program({"ЗАГ 100", "РАЗ", "ВЫВ", "ЗАГ 100", "РАЗ", "ВЫВ"});
     zuro::TaskCase c = taskCase({}, {});
-    EXPECT_EQ(zuro::runCase(*machine, lines, c).output, (std::vector<std::string>{"4", "87"}));
+    EXPECT_EQ(zuro::runCase(*machine, lines, c).output, (std::vector<std::string>{"90", "35"}));
     c.seed = 12345;
-    EXPECT_EQ(zuro::runCase(*machine, lines, c).output, (std::vector<std::string>{"39", "29"}));
+    EXPECT_EQ(zuro::runCase(*machine, lines, c).output, (std::vector<std::string>{"52", "40"}));
 }
 
 // --- comparison --------------------------------------------------------------------------
@@ -616,6 +610,10 @@ bad.ZUR, case 2 "минус пять": error
   line 4: Division by zero.
 
 1 of 2 submissions passed every case; 2 of 4 cases passed
+
+Passed per case:
+  1  двадцать один  1 of 2
+  2  минус пять     1 of 2
 )");
 }
 
@@ -803,9 +801,11 @@ TEST_F(Check, AFolderStandsForItsProgramsInNameOrder) {
     for (const auto& submission : report["submissions"])
         files.push_back(submission["file"]);
     EXPECT_EQ(files,
-              (std::vector<std::string>{"class/C.Zur", "class/a.ZUR", "class/b.zur",
+              (std::vector<std::string>{"class/a.ZUR", "class/b.zur", "class/C.Zur",
                                         "class/link.ZUR", "class/nested.ZUR", "class/a.ZUR"}));
     EXPECT_EQ(report["total"], 6);
+    EXPECT_EQ(report["other_files"],
+              (std::vector<std::string>{"class/d.ZUR.bak", "class/notes.txt"}));
     const nlohmann::json& link = report["submissions"][3]["cases"][0];
     EXPECT_EQ(link["status"], "unreadable");
     EXPECT_NE(link["message"].get<std::string>().find("No such file"), std::string::npos) << link;
@@ -935,7 +935,8 @@ TEST_F(Check, TapYamlBlocksAreValidYaml) {
 }
 
 // The gradebook: RFC 4180 fields, a byte order mark for the spreadsheet program, a row per
-// submission with its points and each case's status under the case's name.
+// submission with its points, each case's status under the case's name and the notes last;
+// below it, a row per case with the submissions that passed it.
 TEST_F(Check, CsvGradebookHasARowPerSubmission) {
     writeBytes(folder.path() / "task.toml",
                "[[case]]\nname = \"a, \\\"b\\\"\"\ninput = [\"1\"]\noutput = [\"2\"]\npoints = 3\n"
@@ -946,10 +947,14 @@ TEST_F(Check, CsvGradebookHasARowPerSubmission) {
                                                   "good.ZUR", "Иванов, 7А.ZUR", "none.ZUR"});
     EXPECT_EQ(run.status, 5);
     EXPECT_EQ(run.out, "\xEF\xBB\xBF"
-                       "file,passed,cases,points,max_points,\"a, \"\"b\"\"\",'=SUM(1)\r\n"
-                       "good.ZUR,2,2,4,4,pass,pass\r\n"
-                       "\"Иванов, 7А.ZUR\",1,2,1,4,wrong,pass\r\n"
-                       "none.ZUR,0,2,0,4,unreadable,unreadable\r\n");
+                       "file,passed,cases,points,max_points,\"a, \"\"b\"\"\",'=SUM(1),notes\r\n"
+                       "good.ZUR,2,2,4,4,pass,pass,\r\n"
+                       "\"Иванов, 7А.ZUR\",1,2,1,4,wrong,pass,\r\n"
+                       "none.ZUR,0,2,0,4,unreadable,unreadable,\r\n"
+                       "\r\n"
+                       "case,name,passed,submissions,hidden\r\n"
+                       "1,\"a, \"\"b\"\"\",1,3,no\r\n"
+                       "2,'=SUM(1),2,3,no\r\n");
 }
 
 // Submissions that take very different times finish out of order on several workers; the
@@ -1052,7 +1057,13 @@ INSTANTIATE_TEST_SUITE_P(
                                    "--jobs takes a number from 1"},
                       BadArguments{"ReportWithoutCheck",
                                    {"--report", "json", "p.ZUR"},
-                                   "--report and --jobs are options of --check"},
+                                   "--report, --jobs and --feedback are options of --check"},
+                      BadArguments{"FeedbackWithoutCheck",
+                                   {"--feedback", "out", "p.ZUR"},
+                                   "--report, --jobs and --feedback are options of --check"},
+                      BadArguments{"FeedbackIntoAFile",
+                                   {"--check", "task.toml", "--feedback", "task.toml", "p.ZUR"},
+                                   "zuro-run: --feedback task.toml:"},
                       BadArguments{"RunOptionWithCheck",
                                    {"--check", "task.toml", "--final", "p.ZUR"},
                                    "options of a run, not of --check"},

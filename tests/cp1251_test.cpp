@@ -37,6 +37,9 @@ TEST(Cp1251, AgreesWithTheSystemConverterOnEveryDefinedByte) {
             << "byte " << byte << ": " << std::strerror(errno);
         const std::string expected(out, sizeof out - outLeft);
         EXPECT_EQ(cp1251ToUtf8(std::string(1, in[0])), expected) << "byte " << byte;
+        const Utf8OfByte& inTable = kUtf8OfCp1251[byte];
+        EXPECT_EQ(std::string_view(inTable.bytes.data(), inTable.size), expected)
+            << "byte " << byte;
         EXPECT_EQ(utf8ToCp1251(expected), std::string(1, in[0])) << "byte " << byte;
     }
     iconv_close(converter);

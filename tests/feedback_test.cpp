@@ -69,6 +69,10 @@ TEST(CaseFeedback, HintsNameWhatToMend) {
         {taskCase({"10"}), result(CaseStatus::Wrong, {"10\t"}), "лишняя табуляция в конце строки"},
         {taskCase({"10 "}), result(CaseStatus::Wrong, {"10"}), "не хватает пробела в конце строки"},
         {taskCase({"10"}), result(CaseStatus::Wrong, {" 10"}), "лишний пробел в начале строки"},
+        {taskCase({"10 "}), result(CaseStatus::Wrong, {"10\t"}),
+         "табуляция вместо пробела или пробел вместо табуляции"},
+        {taskCase({"a b"}), result(CaseStatus::Wrong, {"a\tb"}),
+         "табуляция вместо пробела или пробел вместо табуляции"},
         {taskCase({"СУММА: 5"}), result(CaseStatus::Wrong, {"СУММА :5"}),
          "пробелы стоят не там, где нужно"},
         {taskCase({"ПУСК!"}), result(CaseStatus::Wrong, {"Пуск!"}),
@@ -89,6 +93,7 @@ TEST(CaseFeedback, HintsNameWhatToMend) {
         {taskCase({"10"}), result(CaseStatus::Time, {}), "программа не остановилась за 2,5 с"},
         {taskCase({"10"}, {"5"}), result(CaseStatus::Input, {}, 1),
          "программа спрашивает больше чисел, чем нужно"},
+        {taskCase({"ПУСК!"}), result(CaseStatus::Wrong, {"0"}), ""},
         {taskCase({"10"}), result(CaseStatus::Pass, {"10"}), ""},
     };
     for (const auto& row : table) {
@@ -191,7 +196,7 @@ TEST(CaseFeedback, RunCasesGiveTheirHints) {
         doubling, run({"ВВД Число?", "ВВД Ещё?", "ВЫВ"}, doubling), FeedbackView::Pupil);
     EXPECT_EQ(input.status, "не хватило ответов");
     EXPECT_EQ(input.explanation,
-              "программа спросила «Ещё?», а ответов больше нет (проверка даёт 1 ответ) (строка 2)");
+              "строка 2: программа спросила «Ещё?», а ответов больше нет: проверка даёт 1 ответ");
 }
 
 TEST(SubmissionFeedback, TextHoldsEveryCaseAndTheNotes) {

@@ -91,6 +91,7 @@ class IntegerToText : public ::testing::TestWithParam<Written> {};
 
 TEST_P(IntegerToText, WritesPlainDecimal) {
     EXPECT_EQ(integerToText(GetParam().value), GetParam().text);
+    EXPECT_EQ(IntegerDigits(GetParam().value).view(), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, IntegerToText,

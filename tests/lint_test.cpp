@@ -78,7 +78,14 @@ INSTANTIATE_TEST_SUITE_P(
         LintCase{"DigitThreeSuggestsTheLine", "3АГ 2", "имелось в виду «ЗАГ 2»"},
         LintCase{"DigitZeroForO", "0ЧС", "имелось в виду «ОЧС»"},
         LintCase{"SwappedLetters", "ЗГА 5", "имелось в виду «ЗАГ 5»"},
-        LintCase{"ChangedLetter", "ЗАК 5", "имелось в виду «ЗАГ 5»"}),
+        LintCase{"ChangedLetter", "ЗАК 5", "имелось в виду «ЗАГ 5»"},
+        LintCase{"PhraseStartingWithACommandWithoutOperand", "ВЫВОДИМ ОТВЕТ",
+                 "«ВЫВОДИМ» начинается с имени команды ВЫВ, и строка выполнится как ВЫВ; "
+                 "если это пояснение, начните строку со «*»"},
+        LintCase{"PhraseStartingWithACommandWithAnOperand", "ЗАГРУЗИМ 5 В АККУМУЛЯТОР",
+                 "«ЗАГРУЗИМ» начинается с имени команды ЗАГ"},
+        LintCase{"PhraseStartingWithAJump", "ВНЗУ ИДЁМ", "выполнится как ВНЗ"},
+        LintCase{"PhraseStartingWithACondition", "ЕСЛИ НОЛЬ, ТО ВСЁ", "выполнится как ЕСЛ"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,7 +111,10 @@ INSTANTIATE_TEST_SUITE_P(
         LintCase{"TextAfterADash", "ПСТ-", nullptr},
         LintCase{"CommandWithoutOperandAndText", "ВЫВ результат", nullptr},
         LintCase{"EveryCommandWithoutOperand", "ОЧТ", nullptr},
-        LintCase{"RandomWithText", "РАЗ от 1 до AKK", nullptr}),
+        LintCase{"RandomWithText", "РАЗ от 1 до AKK", nullptr},
+        LintCase{"WordStartingWithACommandAlone", "ВЫВОД", nullptr},
+        LintCase{"PrintWithAComment", "ВЫВ ОТВЕТ", nullptr},
+        LintCase{"CommentedPhrase", "* ВЫВОДИМ ОТВЕТ", nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A suggestion is a line whose first three characters are a whole command name, the rest of
@@ -132,6 +142,38 @@ TEST(LintProgram, NumbersTheWarningsByLine) {
     EXPECT_EQ(warnings[0].line, 3);
     EXPECT_EQ(warnings[1].line, 6);
     EXPECT_NE(warnings[1].text.find("деление на ноль"), std::string::npos);
+}
+
+// A jump with a constant operand whose landing line is above line 1: the learner counted
+// more lines than stand above it.
+TEST(LintProgram, WarnsAboutAJumpAboveTheFirstLine) {
+    const struct {
+        std::vector<std::string> program;
+        int32_t line; // of the warning; 0 for none
+        const char* expected;
+    } table[] = {
+        {{"ВВХ 5"}, 1, "переход «ВВХ 5» в строке 1 садится на строку -4, выше первой"},
+        {{"ПСТ А", "ВВХ 2"}, 2, "садится на строку 0, выше первой"},
+        {{"ПСТ А", "ВНЗ -3"}, 2, "садится на строку -1"},
+        {{"ПСТ А", "ПСТ Б", "ВВХ 1"}, 0, nullptr},
+        {{"ПСТ А", "ВВХ 1"}, 0, nullptr},
+        {{"ПСТ А", "ВНЗ 5"}, 0, nullptr},
+        {{"ПСТ А", "ВВХ №3"}, 0, nullptr},
+        {{"ПСТ А", "ВВХ -2"}, 0, nullptr},
+    };
+    for (const auto& row : table) {
+        std::vector<std::string> lines;
+        for (const std::string& line : row.program)
+            lines.push_back(zuro::utf8ToCp1251(line));
+        const std::vector<zuro::LintWarning> warnings = zuro::lintProgram(lines);
+        if (!row.expected) {
+            EXPECT_TRUE(warnings.empty()) << row.program.back() << ": " << warnings[0].text;
+            continue;
+        }
+        ASSERT_EQ(warnings.size(), 1u) << row.program.back();
+        EXPECT_EQ(warnings[0].line, row.line);
+        EXPECT_NE(warnings[0].text.find(row.expected), std::string::npos) << warnings[0].text;
+    }
 }
 
 std::string warningsText(const std::vector<std::string>& lines) {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sys/wait.h>
 
 namespace {
@@ -49,6 +50,29 @@ protected:
 
     TemporaryFolder folder;
 };
+
+// Lines around and beyond the size of zuro-run's output buffer, in characters of one, two
+// and three bytes of UTF-8, each come out whole and in order, whether streamed or kept.
+TEST_F(ZuroRun, LongLinesComeOutWholeAcrossTheOutputBuffer) {
+    std::vector<std::string> lines;
+    std::vector<std::string> printed;
+    for (const std::size_t characters : {16383u, 16384u, 21845u, 32768u, 65536u, 70001u}) {
+        for (const std::string character : {"a", "Ж", "№"}) {
+            std::string text;
+            for (std::size_t i = 0; i < characters; ++i)
+                text += i % 7 == 3 ? std::string("1") : character;
+            lines.push_back("ПСТ " + text);
+            printed.push_back(text);
+        }
+    }
+    lines.push_back("ЗАГ -2147483648");
+    lines.push_back("ВЫВ");
+    printed.push_back("-2147483648");
+    const auto file = program("long.ZUR", lines);
+    EXPECT_EQ(runZuro({file}).out, joined(printed));
+    printed.push_back(kEnd);
+    EXPECT_EQ(runZuro({"--final", file}).out, joined(printed));
+}
 
 TEST_F(ZuroRun, StreamsOutputLinesWithoutTheEndMessage) {
     const auto file = program("p.ZUR", {"ПСТ Привет", "ЗАГ 42", "ВЫВ", "ОЧС", "ПСТ после"});
@@ -139,6 +163,24 @@ INSTANTIATE_TEST_SUITE_P(
         LimitCase{"One", {"--max-steps", "1"}, 4, {"a"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Neighbouring seeds start unrelated runs: the first draw of a die for the seeds 0 to 12.
+TEST_F(ZuroRun, NeighbouringSeedsDrawUnrelatedNumbers) {
+    const auto die = program("die.ZUR", {"ЗАГ 6", "РАЗ", "ВЫВ"});
+    const struct {
+        const char* seed;
+        const char* draw;
+    } table[] = {{"0", "2"},  {"1", "6"},  {"2", "1"}, {"3", "1"}, {"4", "4"},
+                 {"5", "5"},  {"6", "4"},  {"7", "2"}, {"8", "4"}, {"9", "3"},
+                 {"10", "3"}, {"11", "1"}, {"12", "4"}};
+    std::set<std::string> draws;
+    for (const auto& row : table) {
+        const std::string out = runZuro({"--seed", row.seed, die}).out;
+        EXPECT_EQ(out, joined({row.draw})) << "--seed " << row.seed;
+        draws.insert(out);
+    }
+    EXPECT_GE(draws.size(), 5u);
+}
+
 TEST_F(ZuroRun, LimitThatLetsTheProgramEndIsNotReached) {
     const auto file = program("two.ZUR", {"ПСТ a", "ПСТ b"});
     const Outcome run = runZuro({"--max-steps", "2", file});
@@ -146,16 +188,16 @@ TEST_F(ZuroRun, LimitThatLetsTheProgramEndIsNotReached) {
     EXPECT_EQ(run.out, joined({"a", "b"}));
 }
 
-// Expected draws worked out apart from the program: S := S × 134775813 + 1, high half of
-// range × S, plus one.
+// Expected draws worked out apart from the program: S starts as the splitmix64 finaliser
+// of the seed (its high half), then S := S × 134775813 + 1, high half of range × S, plus one.
 TEST_F(ZuroRun, SeedFixesTheRandomNumbers) {
     const auto hundred = program("h.ZUR", {"ЗАГ 100", "РАЗ", "ВЫВ", "ЗАГ 100", "РАЗ", "ВЫВ"});
     const auto ten =
         program("t.ZUR", {"ЗАГ 10", "РАЗ", "ВЫВ", "ЗАГ 10", "РАЗ", "ВЫВ", "ЗАГ 10", "РАЗ", "ВЫВ"});
-    EXPECT_EQ(runZuro({"--seed", "12345", hundred}).out, joined({"39", "29"}));
-    EXPECT_EQ(runZuro({"--seed", "0", ten}).out, joined({"1", "1", "9"}));
+    EXPECT_EQ(runZuro({"--seed", "12345", hundred}).out, joined({"52", "40"}));
+    EXPECT_EQ(runZuro({"--seed", "0", ten}).out, joined({"3", "8", "9"}));
     // Every run start seeds again, so two runs draw the same numbers.
-    EXPECT_EQ(runZuro({"--seed", "12345", hundred, hundred}).out, joined({"39", "29", "39", "29"}));
+    EXPECT_EQ(runZuro({"--seed", "12345", hundred, hundred}).out, joined({"52", "40", "52", "40"}));
 }
 
 TEST_F(ZuroRun, TraceShowsLineTextAndAccumulatorBeforeEachStep) {

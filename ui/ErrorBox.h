@@ -14,11 +14,9 @@ public:
     virtual ~ErrorBox() = default;
 
     // Shows a failure's message with the final full stop rule applied, and returns once the
-    // user has closed the box. While it is open, isOpen() is true and the run window
-    // performs no ticks: a box opened by another handler, such as a rejected answer with
-    // the timer already on, would otherwise have the run go on stepping, and failing,
-    // behind it.
+    // user has closed the box.
     void report(const std::exception& failure);
+    // Whether a box is showing; the tests of a failing loop read it.
     bool isOpen() const { return open_; }
 
 protected:

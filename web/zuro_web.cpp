@@ -231,9 +231,9 @@ template <typename Rows> std::string jsonPairs(const Rows& rows) {
 extern "C" {
 
 // "РАЗ" draws from this seed at every run start instead of the clock's, so that a run can
-// be repeated.
+// be repeated; mixed as zuro-run --seed mixes it, so that both draw the same numbers.
 EMSCRIPTEN_KEEPALIVE void zuro_set_seed(uint32_t seed) {
-    page().fixedSeed = seed;
+    page().fixedSeed = zuro::mixedSeed(seed);
 }
 
 // The run window opened on the editor's displayed lines (UTF-8, "\n" between them, `count`

@@ -99,7 +99,8 @@ bad-arguments)
     # Nothing runs, nothing is read or written: the folder and the program stay as they were.
     before=$(ls -l --time-style=full-iso)
     usage="Usage: zuro-run [--seed N] [--max-steps N] [--final] [--trace] FILE...
-       zuro-run --check TASK [--report FORMAT] [--jobs N] SUBMISSION...
+       zuro-run --check TASK [--report FORMAT] [--jobs N] [--feedback DIR]
+                SUBMISSION...
        zuro-run --lint FILE..."
     while IFS='|' read -r arguments message; do
         # shellcheck disable=SC2086

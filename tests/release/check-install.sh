@@ -77,6 +77,20 @@ check_tree() {
     cmp -s "$build/manual.html" "$prefix/$docdir/manual.html" ||
         fail "$docdir/manual.html is not installed as the build made it"
 
+    # The course's tasks, which the check in the editor lists, and which the page's
+    # exercises link to from where the page is installed.
+    local task linked
+    for task in "$source"/data/tasks/*.toml; do
+        cmp -s "$task" "$prefix/$datadir/zuro/tasks/${task##*/}" ||
+            fail "the task ${task##*/} is not installed in $datadir/zuro/tasks"
+    done
+    linked=0
+    while read -r task; do
+        linked=$((linked + 1))
+        [ -f "$prefix/$docdir/$task" ] || fail "the installed page links to $task, which is not installed"
+    done < <(grep -o '<a class="task" href="[^"]*"' "$prefix/$docdir/manual.html" 2>/dev/null | sed 's/.*href="//; s/"$//')
+    [ "$linked" -gt 0 ] || fail "the installed page links to no task"
+
     local example count=0
     for example in "$source"/examples/*.ZUR; do
         [ -e "$example" ] || continue

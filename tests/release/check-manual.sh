@@ -9,23 +9,28 @@
 #   ВВЕСТИ: <answer>        optional, one per answer; "ничего..." is the empty answer
 #   ОКНО ОШИБКИ:            optional, followed by the error messages in order
 #   НА ЭКРАНЕ:              followed by the output area's lines up to a blank line
+# An example the learner is asked to predict ("Подумай, ..." in the paragraph before it)
+# keeps its output out of sight: after the program (and its answers) come a blank line, the
+# paragraph "Сначала подумай, потом смотри ниже.", a blank line, and only then НА ЭКРАНЕ.
 # "НА ЭКРАНЕ, НАПРИМЕР:" marks an output that depends on the random generator: some seed
 # must reproduce it exactly.
 #
 # A table of steps follows the example whose run it shows, after a blank line:
 #   ТАБЛИЦА ШАГОВ:
-#   ШАГ | СЧЁТЧИК | СТРОКА | АККУМУЛЯТОР
-#   <step> | <counter values during the step, ", " between> | <line text> | <accumulator after>
-# up to a blank line, one row for every step of the run. The rows are compared with what
+#   ШАГ | АКК | СЧЁТЧИК | СТРОКА
+#   <step> | <accumulator after> | <counter values during the step, ", " between> | <line text>
+# up to a blank line, one row for every step of the run. Cells may be padded with blanks so
+# that the columns line up in the viewer's font; the line text comes last, as it alone has
+# letters of uneven width. The rows are compared with what
 # zuro-run --trace shows: the first counter value is the line the step performs, the last one
 # is where the next tick starts from.
 #
 # A mistake box is a line "ЧАСТАЯ ОШИБКА: <title>" followed by its text up to a blank line.
 #
-# The help is read in a small viewer with no search and no links, so the layout is checked
-# too: every paragraph fits about one screen, the table of contents matches the section
-# headings, section references point at sections that exist, and every exercise has its
-# answer. An example without an error window holds only comments and well-formed command
+# The help is read in a small viewer, so the layout is checked too: every paragraph fits
+# about one screen, a table row fits the viewer's width, the table of contents matches the
+# section headings, section references point at sections that exist, and every exercise
+# has its answer at the end of its own section, under "Ответы к разделу N". An example without an error window holds only comments and well-formed command
 # lines, short enough not to wrap in the editor: learners copy them as they stand.
 #
 # Usage: check-manual.sh BUILD_DIR SOURCE_DIR
@@ -166,6 +171,40 @@ done
 for number in "${solutions[@]}"; do
     [ -n "${has_exercise[$number]:-}" ] || fail "answer $number answers no exercise"
 done
+# Each section's answers close it: "Ответы к разделу N" after its last exercise, then the
+# answers to its exercises and to no other.
+section_now=0
+declare -A answers_line=() exercise_section=() answer_section=() answer_after_title=()
+for i in "${!help_lines[@]}"; do
+    line=${help_lines[i]}
+    if [[ $line =~ ^([0-9]+)\.\  ]] && [ "${line^^}" = "$line" ] && { ((i == 0)) || [ -z "${help_lines[i - 1]}" ]; }; then
+        section_now=${BASH_REMATCH[1]}
+    elif [[ $line =~ ^Ответы\ к\ разделу\ ([0-9]+)$ ]]; then
+        [ "${BASH_REMATCH[1]}" = "$section_now" ] ||
+            fail "line $((i + 1)): '$line' stands in section $section_now"
+        [ -z "${answers_line[$section_now]:-}" ] || fail "section $section_now has two answer parts"
+        answers_line[$section_now]=$((i + 1))
+    elif [[ $line =~ ^Упражнение\ (([0-9]+)\.[0-9]+)\. ]]; then
+        exercise_section[${BASH_REMATCH[1]}]=$section_now
+        [ -z "${answers_line[$section_now]:-}" ] ||
+            fail "exercise ${BASH_REMATCH[1]} stands after the answers of its section"
+    elif [[ $line =~ ^Ответ\ (([0-9]+)\.[0-9]+)\. ]]; then
+        answer_section[${BASH_REMATCH[1]}]=$section_now
+        [ -n "${answers_line[$section_now]:-}" ] && answer_after_title[${BASH_REMATCH[1]}]=yes
+    fi
+done
+for number in "${exercises[@]}"; do
+    section=${number%%.*}
+    [ "${exercise_section[$number]:-}" = "$section" ] || fail "exercise $number stands in section ${exercise_section[$number]:-?}"
+    [ -n "${answers_line[$section]:-}" ] || fail "section $section has exercises but no «Ответы к разделу $section»"
+    [ "${answer_section[$number]:-}" = "$section" ] && [ -n "${answer_after_title[$number]:-}" ] ||
+        fail "the answer to exercise $number is not among «Ответы к разделу $section»"
+done
+for section in "${!answers_line[@]}"; do
+    found=no
+    for number in "${exercises[@]}"; do [ "${number%%.*}" = "$section" ] && found=yes; done
+    [ "$found" = yes ] || fail "«Ответы к разделу $section» answer no exercise"
+done
 [ -z "$(printf '%s\n' "${exercises[@]}" | sort | uniq -d)" ] || fail "2.TXT numbers two exercises alike"
 [ -z "$(printf '%s\n' "${solutions[@]}" | sort | uniq -d)" ] || fail "2.TXT numbers two answers alike"
 
@@ -259,8 +298,16 @@ $expected_errors
 $(cat "$work/stderr")"
 }
 
-table_columns='ШАГ | СЧЁТЧИК | СТРОКА | АККУМУЛЯТОР'
+table_columns='ШАГ | АКК | СЧЁТЧИК | СТРОКА'
+max_table_row=34 # characters, a padding blank counting as half of one (it is about half as
+# wide as a digit); wider rows wrap in the viewer
 tables=0
+# A row with the blanks that pad its cells taken away.
+cells_trimmed() {
+    local row=$1
+    while [[ $row == *"  |"* ]]; do row=${row//  |/ |}; done
+    echo "$row"
+}
 # Checks the table of steps in table_title and table_rows against the trace of the latest
 # example's run.
 check_table() {
@@ -275,7 +322,14 @@ check_table() {
         fail "$where: the example's output depends on the random generator"
         return
     fi
-    if [ "$table_title" != "$table_columns" ]; then
+    local row
+    for row in "$table_title" "${table_rows[@]}"; do
+        local trimmed
+        trimmed=$(cells_trimmed "$row")
+        ((${#trimmed} + (${#row} - ${#trimmed}) / 2 <= max_table_row)) ||
+            fail "$where: row '$row' is wider than $max_table_row characters"
+    done
+    if [ "$(cells_trimmed "$table_title")" != "$table_columns" ]; then
         fail "$where: its first line is '$table_title', not '$table_columns'"
         return
     fi
@@ -325,8 +379,8 @@ check_table() {
     local i row step counters text akk extra counter
     local -a path
     for ((i = 0; i < rows; i++)); do
-        row=${table_rows[i]}
-        IFS=$'\t' read -r step counters text akk extra <<<"${row// | /$'\t'}"
+        row=$(cells_trimmed "${table_rows[i]}")
+        IFS=$'\t' read -r step akk counters text extra <<<"${row// | /$'\t'}"
         if [ -z "$akk" ] || [ -n "$extra" ]; then
             fail "$where: row '$row' does not have four columns"
             continue
@@ -348,20 +402,27 @@ check_table() {
     done
 }
 
+predict_prompt='Сначала подумай, потом смотри ниже.'
 state=outside
 line_number=0
+previous_line=""
+predict=no # the paragraph before the examples asks the learner to predict them
 while IFS= read -r line || [ -n "$line" ]; do
     line_number=$((line_number + 1))
     case $state in
     outside)
         if [[ $line == ПРИМЕР*: ]]; then
-            state=program header=$line header_line=$line_number loose=no
+            state=program header=$line header_line=$line_number loose=no folded=no
             program_lines=() answers=() error_lines=() output_lines=()
+            predicted=$predict
         elif [ "$line" = "ТАБЛИЦА ШАГОВ:" ]; then
             state=table table_line=$line_number table_title="" table_rows=()
         elif [[ $line == "ЧАСТАЯ ОШИБКА:"* ]]; then
             [[ $line =~ ^"ЧАСТАЯ ОШИБКА: "[^\ ] ]] || fail "mistake box at line $line_number has no title"
-            state=box box_line=$line_number box_text=no
+            state=box box_line=$line_number box_text=no predict=no
+        elif [ -n "$line" ] && [ -z "$previous_line" ]; then
+            predict=no
+            [[ $line == *Подумай* && $line != Упражнение* ]] && predict=yes
         fi
         ;;
     table)
@@ -382,6 +443,27 @@ while IFS= read -r line || [ -n "$line" ]; do
             state=outside
         fi
         ;;
+    prompt)
+        # After the program's blank line: the prompt, a blank line, then the output.
+        if [ -z "$line" ] && [ "$folded" = yes ]; then
+            state=output_title
+        elif [ "$line" = "$predict_prompt" ] && [ "$folded" = no ]; then
+            folded=yes
+        else
+            fail "example '$header' (line $header_line): after its program comes '$line', not НА ЭКРАНЕ or «$predict_prompt»"
+            state=outside
+        fi
+        ;;
+    output_title)
+        if [[ $line == "НА ЭКРАНЕ:" ]]; then
+            state=output
+        elif [[ $line == "НА ЭКРАНЕ, НАПРИМЕР:" ]]; then
+            state=output loose=yes
+        else
+            fail "example '$header' (line $header_line): «$predict_prompt» is not followed by НА ЭКРАНЕ"
+            state=outside
+        fi
+        ;;
     program | errors)
         if [[ $line == "НА ЭКРАНЕ:" ]]; then
             state=output
@@ -393,6 +475,8 @@ while IFS= read -r line || [ -n "$line" ]; do
             answers+=("$answer")
         elif [ "$state" = program ] && [[ $line == "ОКНО ОШИБКИ:" ]]; then
             state=errors
+        elif [ -z "$line" ] && [ "$state" = program ] && [ ${#program_lines[@]} -gt 0 ]; then
+            state=prompt
         elif [ -z "$line" ]; then
             fail "example '$header' (line $header_line) has no НА ЭКРАНЕ part"
             state=outside
@@ -408,17 +492,20 @@ while IFS= read -r line || [ -n "$line" ]; do
         if [ -z "$line" ]; then
             run_example
             state=outside
+            [ "$predicted" = no ] || [ "$folded" = yes ] ||
+                fail "example '$header' (line $header_line) follows a «Подумай», but its output stands right under the program, with no «$predict_prompt»"
         else
             output_lines+=("$line")
         fi
         ;;
     esac
+    previous_line=$line
 done <"$work/help.txt"
 case $state in
 output) run_example ;;
 table) check_table ;;
 box) [ "$box_text" = yes ] || fail "mistake box at line $box_line has no text" ;;
-program | errors) fail "example '$header' (line $header_line) is not finished" ;;
+program | errors | prompt | output_title) fail "example '$header' (line $header_line) is not finished" ;;
 esac
 
 # A change of the example layout that this parser no longer recognises must not pass
