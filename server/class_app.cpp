@@ -2,6 +2,7 @@
 
 #include "feedback.h"
 #include "report.h"
+#include "russian_order.h"
 #include "secrets.h"
 
 #include <nlohmann/json.hpp>
@@ -555,25 +556,33 @@ Response ClassApp::programs(const Request& request) {
     return answer({{"pupil", pupil->name}, {"task", taskName}, {"submissions", list}});
 }
 
+// Each pupil's best try at each task, the later of equal ones: what the exports show.
+std::map<std::pair<int64_t, std::string>, StoredSubmission> ClassApp::bestTries() {
+    std::map<std::pair<int64_t, std::string>, StoredSubmission> best;
+    for (StoredSubmission& s : store_.submissions(false)) {
+        const auto found = best.find({s.pupilId, s.task});
+        if (found == best.end() || s.points >= found->second.points)
+            best[{s.pupilId, s.task}] = std::move(s);
+    }
+    return best;
+}
+
 Response ClassApp::exportCsv(const Request& request) {
     const auto tasks = tasks_.tasks();
     const auto task = tasks->find(request.parameter("task"));
     if (task == tasks->end())
         return refusal(404, "НЕТ ТАКОЙ ЗАДАЧИ");
-    // Each pupil's best hand-in, the later of equal ones, named by the pupil.
-    std::map<int64_t, StoredSubmission> best;
-    for (const StoredSubmission& s : store_.submissions(false))
-        if (s.task == task->first)
-            if (const auto found = best.find(s.pupilId);
-                found == best.end() || s.points >= found->second.points)
-                best[s.pupilId] = s;
+    const auto best = bestTries();
+    // The rows as zuro-run --check lists files, each named by its pupil.
     std::vector<SubmissionResult> results;
     for (const Pupil& pupil : store_.pupils())
-        if (const auto found = best.find(pupil.id); found != best.end()) {
+        if (const auto found = best.find({pupil.id, task->first}); found != best.end()) {
             SubmissionResult result = resultFromJson(found->second.result);
             result.file = pupil.name;
             results.push_back(std::move(result));
         }
+    std::stable_sort(results.begin(), results.end(),
+                     [](const auto& a, const auto& b) { return russianLess(a.file, b.file); });
     std::ostringstream out;
     writeReport(out, ReportFormat::Csv, task->second, results);
     Response response{200, "text/csv; charset=utf-8", out.str(), {}};
@@ -581,21 +590,22 @@ Response ClassApp::exportCsv(const Request& request) {
     return response;
 }
 
+// The pupil's feedback on the best try at each task, as zuro-run --check --feedback writes
+// it into each pupil's file.
 Response ClassApp::feedback(const Request& request) {
     const auto id = number(request.parameter("pupil"));
     const auto pupil = id ? store_.pupil(*id) : std::nullopt;
     if (!pupil)
         return kNotFound;
     const auto tasks = tasks_.tasks();
+    const auto best = bestTries();
     std::ostringstream out;
-    for (const StoredSubmission& s : store_.submissionsOf(pupil->id)) {
-        const auto task = tasks->find(s.task);
-        if (task == tasks->end())
-            continue;
-        SubmissionResult result = resultFromJson(s.result);
-        result.file = pupil->name;
-        out << feedbackText(submissionFeedback(task->second, result, FeedbackView::Pupil)) << '\n';
-    }
+    for (const auto& [name, task] : *tasks)
+        if (const auto found = best.find({pupil->id, name}); found != best.end()) {
+            SubmissionResult result = resultFromJson(found->second.result);
+            result.file = pupil->name;
+            out << feedbackText(submissionFeedback(task, result, FeedbackView::Pupil)) << '\n';
+        }
     return {200, "text/plain; charset=utf-8", out.str(), {}};
 }
 

@@ -66,6 +66,7 @@ private:
     Response replaceCode(const Request& request);
     Response gradebook();
     Response programs(const Request& request);
+    std::map<std::pair<int64_t, std::string>, StoredSubmission> bestTries();
     Response exportCsv(const Request& request);
     Response feedback(const Request& request);
     Response regrade();

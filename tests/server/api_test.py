@@ -4,8 +4,6 @@ Run: ZURO_CLASS=build/zuro-class ZURO_RUN=build/zuro-run python3 tests/server/ap
 """
 
 import copy
-import csv
-import io
 import os
 import subprocess
 import tempfile
@@ -222,29 +220,31 @@ class TeacherTest(ServerTest):
         task = next(t for t in book["tasks"] if t["name"] == "doubling")
         self.assertTrue(all(c["passed"] >= 3 for c in task["cases"]))
 
-    def test_the_csv_export_is_zuro_runs_gradebook(self):
+    def test_the_exports_are_zuro_runs_gradebook_and_feedback(self):
         server = ClassServer()
         try:
-            pupils = server.pupils("Ульяна", "Фёдор")
-            programs = ["correct.ZUR", "failing_step.ZUR"]
+            names = ["Фёдор", "Ульяна"]  # listed in Russian order, whoever came first
+            programs = ["failing_step.ZUR", "correct.ZUR"]
+            pupils = server.pupils(*names)
             with tempfile.TemporaryDirectory() as folder:
-                for pupil, program in zip(pupils, programs):
+                for pupil, name, program in zip(pupils, names, programs):
+                    pupil.hand_in("countdown", example_program("countdown", "wrong_answer.ZUR"))
                     pupil.hand_in("countdown", example_program("countdown", program))
-                for name, program in zip(["Ульяна", "Фёдор"], programs):
                     with open(os.path.join(folder, name), "w", encoding="cp1251") as f:
                         f.write(example_program("countdown", program))
                 expected = subprocess.run(
                     [ZURO_RUN, "--check", os.path.join(server.tasks, "countdown", "task.toml"),
-                     "Ульяна", "Фёдор", "--report", "csv"],
-                    cwd=folder, capture_output=True, text=True).stdout
-            exported = server.teacher().get("/api/teacher/export.csv?task=countdown")
+                     "Ульяна", "Фёдор", "--report", "csv", "--feedback", "feedback"],
+                    cwd=folder, capture_output=True).stdout.decode()
+                with open(os.path.join(folder, "feedback", "Фёдор.txt"), encoding="utf-8") as f:
+                    expected_feedback = f.read()
+            teacher = server.teacher()
+            exported = teacher.get("/api/teacher/export.csv?task=countdown")
             self.assertTrue(exported.headers["Content-Type"].startswith("text/csv"))
-            strip_times = lambda text: [row for row in csv.reader(io.StringIO(text))]
-            self.assertEqual(strip_times(exported.body)[0], strip_times(expected)[0])
-            self.assertEqual(len(strip_times(exported.body)), 3)
-            self.assertEqual([r[0] for r in strip_times(exported.body)[1:]], ["Ульяна", "Фёдор"])
-            feedback = server.teacher().get(f"/api/teacher/feedback?pupil={pupils[1].pupil_id}")
-            self.assertIn("Фёдор", feedback.body)
+            self.assertIn("\r\nУльяна,3,3,3,3,pass,pass,pass,", expected)
+            self.assertEqual(exported.body, expected)
+            feedback = teacher.get(f"/api/teacher/feedback?pupil={pupils[0].pupil_id}")
+            self.assertEqual(feedback.body.rstrip("\n"), expected_feedback.rstrip("\n"))
         finally:
             server.stop()
 
