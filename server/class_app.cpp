@@ -60,13 +60,14 @@ std::optional<json> bodyJson(const Request& request) {
     return value;
 }
 
-// A string member of at most `most` bytes, or nullopt.
+// A string member of at most `most` bytes, or nullopt. No text of a class holds a NUL
+// byte: it would end a program in the editor, and PostgreSQL's texts cannot hold one.
 std::optional<std::string> stringMember(const json& object, const char* name, std::size_t most) {
     const auto member = object.find(name);
     if (member == object.end() || !member->is_string())
         return std::nullopt;
     std::string value = member->get<std::string>();
-    if (value.size() > most)
+    if (value.size() > most || value.find('\0') != std::string::npos)
         return std::nullopt;
     return value;
 }

@@ -295,6 +295,10 @@ int serve(const Options& options) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
     if (args.size() == 1 && args[0] == "--version") {
         std::cout << "zuro-class " << ZURO_VERSION << '\n';
         return 0;

@@ -114,6 +114,7 @@ class HostileInputTest(ServerTest):
         cases = [
             (b"{", 400), (b"[1, 2]", 400), (b"\xff\xfe", 400), (b'{"task": 5}', 400),
             (b'{"task": "sum", "program": "", "key": ""}', 400),
+            (b'{"task": "sum", "program": "\\u0000", "key": "nul"}', 400),
             (b"x" * (5 * 1024 * 1024), 413),
             (('{"task": "sum", "key": "long", "program": %s}'
               % __import__("json").dumps(long_program)).encode(), 413),
@@ -124,15 +125,19 @@ class HostileInputTest(ServerTest):
         teacher = self.server.teacher()
         self.assertEqual(teacher.post("/api/teacher/pupils", {"names": "Я" * 200}).status, 413)
         self.assertEqual(self.server.client().post("/api/login", {"code": "A" * 100}).status, 400)
+        self.assertEqual(teacher.post("/api/teacher/pupils", {"names": "Я\u0000"}).status, 400)
         self.assertEqual(pupil.get("/api/me").data["submissions"], [])
 
     def test_path_tricks_in_task_names_find_no_task(self):
         (pupil,) = self.server.pupils("Лев")
-        for name in ["../sum", "sum/../sum", "/etc/passwd", "sum/task.toml", "sum\x00", ".", ""]:
+        no_task = (404, {"error": "НЕТ ТАКОЙ ЗАДАЧИ"})
+        for name, refusal in [("../sum", no_task), ("sum/../sum", no_task), ("/etc/passwd", no_task),
+                              ("sum/task.toml", no_task), (".", no_task), ("", no_task),
+                              ("sum\x00", (400, {"error": "НЕВЕРНЫЙ ЗАПРОС"}))]:
             with self.subTest(name=name):
                 reply = pupil.hand_in(name, "ВЫВ")
-                self.assertEqual(reply.status, 404)
-                self.assertEqual(reply.data, {"error": "НЕТ ТАКОЙ ЗАДАЧИ"})
+                self.assertEqual((reply.status, reply.data), refusal)
+        self.assertEqual(pupil.get("/api/me").data["submissions"], [])
 
     def test_markup_in_names_and_programs_comes_back_as_text(self):
         name = '<img src=x onerror="alert(1)">'
