@@ -98,7 +98,7 @@ async function refresh() {
 }
 
 // The lines of `after` against `before`, each marked kept, added or removed: the longest
-// common subsequence of the two.
+// common subsequence of the two, a removed line shown before the line that replaced it.
 function lineDiff(before, after) {
     const a = before.split("\n");
     const b = after.split("\n");
@@ -113,10 +113,10 @@ function lineDiff(before, after) {
     while (i < a.length || j < b.length) {
         if (i < a.length && j < b.length && a[i] === b[j]) {
             lines.push({ kind: "kept", text: a[i] }); ++i; ++j;
-        } else if (j < b.length && (i === a.length || common[i][j + 1] >= common[i + 1][j])) {
-            lines.push({ kind: "added", text: b[j] }); ++j;
-        } else {
+        } else if (i < a.length && (j === b.length || common[i + 1][j] >= common[i][j + 1])) {
             lines.push({ kind: "removed", text: a[i] }); ++i;
+        } else {
+            lines.push({ kind: "added", text: b[j] }); ++j;
         }
     }
     return lines;
