@@ -702,12 +702,18 @@ async function classLoginClicked() {
   program.focus();
 }
 
+// A hand-in's own name: 16 random bytes. crypto.randomUUID() is missing from pages served
+// over plain HTTP from another machine, as a school's server often is.
+function handInKey() {
+  return Array.from(crypto.getRandomValues(new Uint8Array(16)), (byte) => byte.toString(16).padStart(2, '0')).join('');
+}
+
 // The answer to one press of F7: the same key goes with a second try, so that the server
 // stores the program once even when the first answer was lost.
 async function handInClicked() {
   if (classPanel.hidden || $('ClassPupil').hidden) return;
   const task = $('ClassTask').value;
-  const body = { task, program: program.value, key: crypto.randomUUID() };
+  const body = { task, program: program.value, key: handInKey() };
   showClassAnswer(['СДАЮ…'], true);
   let reply = null;
   for (let attempt = 0; attempt < 2 && !reply; ++attempt) {

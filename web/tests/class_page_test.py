@@ -63,7 +63,9 @@ class ClassPageTest(unittest.TestCase):
         for option in driver.find_elements(By.CSS_SELECTOR, "#ClassTask option"):
             if option.text.startswith(task_title):
                 option.click()
-        driver.execute_script("const memo = document.getElementById('Memo1');"
+        # As on a page served over plain HTTP from another machine, which has no randomUUID.
+        driver.execute_script("delete Crypto.prototype.randomUUID;"
+                              "const memo = document.getElementById('Memo1');"
                               "memo.value = arguments[0]; memo.focus();", program)
         driver.find_element(By.ID, "Memo1").send_keys(Keys.F7)
         return self.wait_for(
@@ -71,11 +73,15 @@ class ClassPageTest(unittest.TestCase):
                 driver.find_element(By.ID, "ClassAnswer").text), what="«ПРИНЯТО»")
 
     def cell_text(self, driver, pupil_name):
-        for row in driver.find_elements(By.CSS_SELECTOR, "#gradebook tbody tr"):
-            cells = row.find_elements(By.TAG_NAME, "td")
-            if cells and cells[0].text.startswith(pupil_name):
-                return " | ".join(c.text for c in cells[1:])
-        return None
+        """The texts of the pupil's cells, read in one go: the gradebook is redrawn while
+        the test looks."""
+        return driver.execute_script("""
+            for (const row of document.querySelectorAll('#gradebook tbody tr')) {
+              const cells = [...row.cells];
+              if (cells.length && cells[0].textContent.startsWith(arguments[0]))
+                return cells.slice(1).map((cell) => cell.innerText).join(' | ');
+            }
+            return null;""", pupil_name)
 
     def test_a_class_hands_in_and_the_gradebook_follows(self):
         first, second = self.server.teacher().post(
