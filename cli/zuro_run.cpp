@@ -283,6 +283,7 @@ private:
             return ExitStatus::InputEnded;
         case DriveEnd::Ended:
         case DriveEnd::Interrupted:
+        case DriveEnd::BudgetSpent: // no budget is given
             break;
         }
         return status;

@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
     static const auto machine = std::make_unique<zuro::Machine>();
     static zuro::Watchdog watchdog(1);
-    zuro::SubmissionResult submission{"fuzz.ZUR", {}, std::nullopt};
+    zuro::SubmissionResult submission{"fuzz.ZUR", {}, {}};
     for (const zuro::TaskCase& c : task.cases) {
         zuro::CaseResult result = zuro::runCase(*machine, kProgram, c, watchdog.slot(0));
         if (result.steps > c.steps)

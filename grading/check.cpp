@@ -39,69 +39,6 @@ std::string fileKind(mode_t mode) {
     return "something else";
 }
 
-bool onlyBlanks(std::string_view line) {
-    return line.find_first_not_of(" \t") == std::string_view::npos;
-}
-
-// The output area as the learner would see it at the end, the end message left out: its
-// first `kept` lines, the rest only counted.
-class CaseWindow : public HeadlessWindow {
-public:
-    explicit CaseWindow(std::size_t kept) : kept_(kept) {}
-
-    void appendLine(std::string_view line) override {
-        ++areaLines_;
-        if (outputArea_.size() < kept_)
-            outputArea_.emplace_back(line);
-        else
-            nonBlankLinesCut_ |= !onlyBlanks(line);
-    }
-    void clearOutput() override {
-        outputArea_.clear();
-        areaLines_ = 0;
-        nonBlankLinesCut_ = false;
-    }
-    void appendEndMessage() override {}
-
-    // The kept lines in UTF-8, and what the rest came to.
-    void fillOutput(CaseResult& result) const {
-        result.output.clear();
-        result.output.reserve(outputArea_.size());
-        for (const std::string& line : outputArea_)
-            result.output.push_back(cp1251ToUtf8(line));
-        result.outputLines = areaLines_;
-        result.nonBlankLinesCut = nonBlankLinesCut_;
-    }
-
-private:
-    std::size_t kept_;
-    std::vector<std::string> outputArea_;
-    uint64_t areaLines_ = 0;
-    bool nonBlankLinesCut_ = false;
-};
-
-// What a run writes to the machine, put back when it is over, so that the next case finds
-// the machine as at process start: empty store lines, every cell 0. Only a run start writes
-// store lines, and only up to DLINA. The cells are cleared in one pass of 128 KB: noting
-// each write of "ПЕР" would cost every step a call and keep the ticks out of their batch.
-class MachineRestorer {
-public:
-    explicit MachineRestorer(Machine& machine) : machine_(machine) {}
-    MachineRestorer(const MachineRestorer&) = delete;
-    MachineRestorer& operator=(const MachineRestorer&) = delete;
-    ~MachineRestorer() {
-        for (int32_t i = 1; i <= std::min(machine_.DLINA, kStoreLines); ++i)
-            machine_.PROG.write(i, {});
-        machine_.PAMYAT.fill(0);
-        machine_.DLINA = 0;
-        machine_.AKK = 0;
-        machine_.randomState = 0;
-    }
-
-private:
-    Machine& machine_;
-};
-
 // Workers take their machines and outputs from their own arenas, which grow in large steps:
 // a mapping of its own for each machine, or arenas growing a few pages at a time, would
 // make every worker wait on the others' changes to the process's memory map.
@@ -117,12 +54,6 @@ bool isProgramName(std::string_view name) {
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension == ".zur";
-}
-
-std::string secondsText(double seconds) {
-    std::ostringstream text;
-    text << seconds;
-    return text.str();
 }
 
 } // namespace
@@ -188,75 +119,16 @@ CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
 
 CaseResult runCase(Machine& machine, const std::vector<std::string>& program,
                    const TaskCase& taskCase, Watchdog::Slot& slot) {
-    CaseWindow window(taskCase.output.size() + kLinesKeptBeyondExpected);
-    RunCycle cycle(machine, window, [seed = mixedSeed(taskCase.seed)] { return seed; });
-    CaseResult result;
-    std::optional<std::string> failure;
-    int32_t failureLine = 0;
-    std::size_t answered = 0;
-    DrivePolicy policy;
-    policy.answer = [&](std::string_view) -> std::optional<std::string> {
-        if (answered == taskCase.input.size())
-            return std::nullopt;
-        return utf8ToCp1251(taskCase.input[answered++]);
-    };
-    // The first failure is the one the pupil has to mend; the run goes on after it.
-    policy.failed = [&](int32_t line, const ZuroError& error) {
-        if (failure)
-            return;
-        failure = errorBoxText(error.message());
-        failureLine = line;
-    };
-    policy.stepLimit = taskCase.steps;
-    policy.interrupt = &slot.expired;
-
     const auto start = std::chrono::steady_clock::now();
-    DriveEnd end = DriveEnd::Ended;
-    {
-        const MachineRestorer restorer(machine);
-        slot.arm(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                             std::chrono::duration<double>(taskCase.seconds)));
-        cycle.runStart(program);
-        end = drive(cycle, window, policy);
-        slot.disarm();
+    slot.arm(start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(taskCase.seconds)));
+    CaseRun run(machine, program, taskCase, &slot.expired);
+    while (!run.advance(UINT64_MAX)) {
     }
-    result.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    result.steps = cycle.steps();
-    window.fillOutput(result);
-    result.answersAsked = answered;
-    const bool matches = !firstDifference(taskCase.output, result.output, taskCase.comparison,
-                                          result.nonBlankLinesCut);
-    if (failure) {
-        result.status = CaseStatus::Error;
-        result.message = failure;
-        result.line = failureLine;
-        return result;
-    }
-    if (end == DriveEnd::Ended) {
-        result.status = matches ? CaseStatus::Pass : CaseStatus::Wrong;
-        return result;
-    }
-    if (cycle.stepLine() > 0)
-        result.line = cycle.stepLine();
-    switch (end) {
-    case DriveEnd::StepLimit:
-        result.status = CaseStatus::Steps;
-        result.message =
-            "the step limit of " + std::to_string(taskCase.steps) + " steps stopped the run";
-        break;
-    case DriveEnd::Interrupted:
-        result.status = CaseStatus::Time;
-        result.message =
-            "the time limit of " + secondsText(taskCase.seconds) + " s stopped the run";
-        break;
-    default:
-        result.status = CaseStatus::Input;
-        result.prompt = cp1251ToUtf8(window.prompt());
-        result.message = "no answer left for the input request \"" + result.prompt + "\" (" +
-                         std::to_string(taskCase.input.size()) + " given)";
-        break;
-    }
+    slot.disarm();
+    CaseResult result = run.result();
+    // The time the watchdog kept, from its arming.
+    result.seconds = secondsSince(start);
     return result;
 }
 

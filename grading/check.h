@@ -1,6 +1,7 @@
 #pragma once
 
 #include "case_result.h"
+#include "case_run.h"
 #include "task_file.h"
 
 #include <atomic>

@@ -4,6 +4,8 @@
 #include "headless_window.h"
 #include "run_cycle.h"
 
+#include <algorithm>
+
 namespace zuro {
 
 namespace {
@@ -12,14 +14,18 @@ namespace {
 // many enough that the loop's own cost is lost among them.
 constexpr uint64_t kTicksPerBatch = 1 << 16;
 
-// Ticks until the state leaves the running ones, or a policy stops the run.
-std::optional<DriveEnd> tickWhileDue(RunCycle& cycle, const std::atomic<bool>& interrupt) {
+// Ticks until the state leaves the running ones, a policy stops the run or the steps reach
+// `lastStep`. Failing steps count too, so a slice ends also in a loop of failures.
+std::optional<DriveEnd> tickWhileDue(RunCycle& cycle, const std::atomic<bool>& interrupt,
+                                     uint64_t lastStep) {
     for (;;) {
         if (interrupt.load(std::memory_order_relaxed)) {
             cycle.stop();
             return DriveEnd::Interrupted;
         }
-        cycle.tickMany(kTicksPerBatch, &interrupt);
+        if (cycle.steps() >= lastStep)
+            return DriveEnd::BudgetSpent;
+        cycle.tickMany(std::min(kTicksPerBatch, lastStep - cycle.steps()), &interrupt);
         // Only the step limit stops a run during its ticks.
         if (cycle.state() == RunState::NotRunning)
             return DriveEnd::StepLimit;
@@ -34,12 +40,14 @@ DriveEnd drive(RunCycle& cycle, HeadlessWindow& window, const DrivePolicy& polic
     static const std::atomic<bool> kNeverInterrupted = false;
     const std::atomic<bool>& interrupt = policy.interrupt ? *policy.interrupt : kNeverInterrupted;
     cycle.setStepLimit(policy.stepLimit);
+    const uint64_t lastStep =
+        cycle.steps() + std::min(policy.tickBudget, UINT64_MAX - cycle.steps());
     for (;;) {
         switch (cycle.state()) {
         case RunState::Running:
         case RunState::RunningPanelShown:
             try {
-                if (const std::optional<DriveEnd> end = tickWhileDue(cycle, interrupt))
+                if (const std::optional<DriveEnd> end = tickWhileDue(cycle, interrupt, lastStep))
                     return *end;
             } catch (const ZuroError& error) {
                 policy.failed(cycle.stepLine(), error);

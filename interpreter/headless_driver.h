@@ -27,6 +27,9 @@ struct DrivePolicy {
     // Set from another thread to stop the run before its next tick: the time limit. Read
     // once a tick, however slow the step before it was.
     const std::atomic<bool>* interrupt = nullptr;
+    // At most this many ticks a call; then drive() hands the run back as it stands, to go
+    // on with it at its next call: a check that shares its thread with a window.
+    uint64_t tickBudget = UINT64_MAX;
 };
 
 // Why a headless run stopped.
@@ -35,9 +38,11 @@ enum class DriveEnd {
     StepLimit,    // the step limit stopped it
     Interrupted,  // the interrupt was set
     AnswersEnded, // an input request found no answer
+    BudgetSpent,  // the tick budget ran out; the run goes on at the next call
 };
 
-// Runs the cycle, started already on the window, until it ends or a policy stops it.
+// Runs the cycle, started already on the window, until it ends, a policy stops it or the
+// tick budget is spent.
 DriveEnd drive(RunCycle& cycle, HeadlessWindow& window, const DrivePolicy& policy);
 
 } // namespace zuro

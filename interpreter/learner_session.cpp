@@ -12,10 +12,16 @@ std::string paceCaption(Pace pace) {
 
 LearnerSession::LearnerSession(Machine& machine, LearnerView& view,
                                std::function<uint32_t()> seedSource)
-    : machine_(machine), view_(view), history_(machine, view, watch_),
-      cycle_(machine, history_.window(), std::move(seedSource)) {}
+    : machine_(machine), view_(view), seedSource_(std::move(seedSource)),
+      history_(machine, view, watch_), cycle_(machine, history_.window(), [this] {
+          return replay_ ? replay_->seed : seedSource_();
+      }) {}
 
-void LearnerSession::open(std::vector<std::string> lines) {
+void LearnerSession::open(std::vector<std::string> lines, std::optional<RunReplay> replay) {
+    replay_ = std::move(replay);
+    replayAnswered_ = 0;
+    replayTyped_ = 0;
+    replayKeyDue_ = 0;
     paused_ = false;
     failureOpen_ = false;
     historyStart_ = HistoryStart::RunStart;
@@ -42,6 +48,8 @@ void LearnerSession::clockTick() {
             tickAtPace();
         view_.runChanged(false);
     }
+    if (typingDue())
+        typeAnswer();
     followClock();
 }
 
@@ -74,6 +82,13 @@ bool LearnerSession::press(LearnerKey key) {
 }
 
 void LearnerSession::answer() {
+    // The learner's own answer stands for the replay's.
+    if (replay_ && cycle_.state() == RunState::WaitingForInput &&
+        replayAnswered_ < replay_->answers.size()) {
+        ++replayAnswered_;
+        replayTyped_ = 0;
+        replayKeyDue_ = 0;
+    }
     // The answer is not a tick, and no step back takes it back.
     history_.forget();
     historyStart_ = HistoryStart::Answer;
@@ -154,6 +169,31 @@ bool LearnerSession::performTick() {
     return ticking();
 }
 
+bool LearnerSession::typingDue() const {
+    return replay_ && replayAnswered_ < replay_->answers.size() &&
+           cycle_.state() == RunState::WaitingForInput && !paused_ && !failureOpen_;
+}
+
+// A beat after the request the entry field shows the answer's first character in place of
+// what it held, then one more a beat, and a beat after the last one the answer is given.
+void LearnerSession::typeAnswer() {
+    const int64_t now = view_.nowNanoseconds();
+    if (replayKeyDue_ == 0) {
+        replayKeyDue_ = std::max<int64_t>(now + kReplayKeyNanoseconds, 1);
+        return;
+    }
+    if (now < replayKeyDue_)
+        return;
+    replayKeyDue_ = std::max<int64_t>(now + kReplayKeyNanoseconds, 1);
+    const std::string& answerText = replay_->answers[replayAnswered_];
+    if (replayTyped_ < answerText.size() || view_.entryText() != answerText) {
+        replayTyped_ = std::min(replayTyped_ + 1, answerText.size());
+        view_.setEntryText(answerText.substr(0, replayTyped_));
+        return;
+    }
+    answer();
+}
+
 void LearnerSession::stepForward() {
     // As a clock tick would: not while no ticks are due (an input request, the end).
     if (cycle_.ticksDue() && !failureOpen_)
@@ -202,7 +242,7 @@ void LearnerSession::followClock() {
     if (nowTicking && !wasTicking_)
         schedule_.restart(view_.nowNanoseconds(), pace_.stepsPerSecond());
     wasTicking_ = nowTicking;
-    const bool needed = nowTicking || messageUntil_ != 0;
+    const bool needed = nowTicking || messageUntil_ != 0 || typingDue();
     if (needed != clockRunning_) {
         clockRunning_ = needed;
         view_.runClock(needed);

@@ -8,6 +8,7 @@
 //
 // Driving it:
 //   open(lines)        the window opened on the editor's displayed lines: a new run
+//   open(lines, replay) the same, as a checked case ran: its seed, its answers typed
 //   clockTick()        the window's timer, about every millisecond while runClock(true)
 //   press(key)         one of the run's keys; false when the key is none of its own now
 //   answer()           the click on "ДА"
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +62,14 @@ enum class LearnerKey {
     Close,       // Escape: close the window, as a click on the output area does
 };
 
+// A checked case run again for the learner to watch: the seed its run had, and its answers
+// (Windows-1251), which the session types into the entry field as the program asks for
+// them, a character at a time, and then answers as "ДА" would.
+struct RunReplay {
+    uint32_t seed = 0;
+    std::vector<std::string> answers;
+};
+
 class LearnerSession {
 public:
     // How long the corner note shows a message before the standing text comes back.
@@ -69,6 +79,8 @@ public:
     // repaint and take clicks; the clock is read once every kTicksBetweenClockReadings.
     static constexpr int64_t kFastestBurstNanoseconds = 4'000'000;
     static constexpr int kTicksBetweenClockReadings = 16;
+    // A replay types an answer's characters this far apart, and answers as far after them.
+    static constexpr int64_t kReplayKeyNanoseconds = 150'000'000;
 
     static constexpr std::string_view kPausedNote = "ПАУЗА";
     static constexpr std::string_view kKeysNote = "ПРОБЕЛ — ПАУЗА\n"
@@ -84,7 +96,7 @@ public:
     LearnerSession(const LearnerSession&) = delete;
     LearnerSession& operator=(const LearnerSession&) = delete;
 
-    void open(std::vector<std::string> lines);
+    void open(std::vector<std::string> lines, std::optional<RunReplay> replay = std::nullopt);
     void clockTick();
     bool press(LearnerKey key);
     void answer();
@@ -99,6 +111,11 @@ public:
     RunState state() const { return cycle_.state(); }
     // The steps of this run so far, less those stepped back.
     uint64_t steps() const { return cycle_.steps(); }
+    // The answers of the replay given so far.
+    std::size_t replayAnswersGiven() const { return replayAnswered_; }
+    // The replay has an answer to type: the program waits for it, neither paused nor
+    // behind an open box. Meanwhile the entry field shows what the session typed.
+    bool typingDue() const;
     // The corner note's text now.
     const std::string& note() const { return shownNote_; }
 
@@ -114,6 +131,7 @@ private:
     void tickForABurst();
     // One tick through the history; false when the ticks should stop for now.
     bool performTick();
+    void typeAnswer();
     void stepForward();
     void stepBack();
     void togglePause();
@@ -128,6 +146,11 @@ private:
 
     Machine& machine_;
     LearnerView& view_;
+    std::function<uint32_t()> seedSource_;
+    std::optional<RunReplay> replay_;
+    std::size_t replayAnswered_ = 0;
+    std::size_t replayTyped_ = 0; // characters of the next answer in the entry field
+    int64_t replayKeyDue_ = 0;    // 0: the next answer's typing has not started
     RunWatch watch_;
     RunHistory history_; // goes before the cycle, which steps through its window
     RunCycle cycle_;

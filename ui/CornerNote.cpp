@@ -2,13 +2,7 @@
 
 #include "Fonts.h"
 
-namespace {
-// Inside the window's frame, clear of the output area's scroll bar.
-constexpr int kRightEdge = 393 - 20;
-constexpr int kTop = 8 + 4;
-} // namespace
-
-CornerNote::CornerNote(QWidget* window) : QLabel(window) {
+CornerNote::CornerNote(QWidget* parent, QPoint topRight) : QLabel(parent), topRight_(topRight) {
     setObjectName(QStringLiteral("CornerNote"));
     setFont(arialFont(15));
     setAutoFillBackground(true);
@@ -28,7 +22,7 @@ void CornerNote::setNote(const QString& text) {
     }
     setText(text);
     adjustSize();
-    move(kRightEdge - width(), kTop);
+    move(topRight_.x() - width(), topRight_.y());
     raise();
     show();
 }

@@ -1,5 +1,6 @@
 #include "EditorWindow.h"
 
+#include "CheckWindow.h"
 #include "Colours.h"
 #include "Cp1251Text.h"
 #include "DisplayedLines.h"
@@ -14,14 +15,17 @@
 
 #include "error.h"
 #include "program_file.h"
+#include "pupil_check.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QUrl>
@@ -42,12 +46,17 @@ std::string localPath(const QString& path) {
 EditorWindow::EditorWindow(ErrorBox& errorBox, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), errorBox_(errorBox),
       systemOpenDialog_(SystemFileDialog::Kind::Open, this),
-      systemSaveDialog_(SystemFileDialog::Kind::Save, this) {
+      systemSaveDialog_(SystemFileDialog::Kind::Save, this),
+      systemTaskChooser_(this, courseTaskFolders()), checkWindow_(new CheckWindow(this)) {
     setObjectName(QStringLiteral("Form1"));
+    hitTestByDevicePixels();
     setWindowTitle(QStringLiteral("ЗУРО"));
     setWindowIcon(applicationIcon());
-    move(kEditorDesignPlace);
     setFixedSize(488, 249);
+    const QScreen* monitor = QGuiApplication::screenAt(kEditorDesignPlace);
+    if (!monitor)
+        monitor = QGuiApplication::primaryScreen();
+    move(monitor ? editorFirstPlace(size(), monitor->availableGeometry()) : kEditorDesignPlace);
 
     // Created bottom to top: the labels and the frame, then the program text, the move
     // panel and the viewer, each lying over the ones before.
@@ -56,6 +65,13 @@ EditorWindow::EditorWindow(ErrorBox& errorBox, QWidget* parent)
     createProgramText();
     createMovePanel();
     createViewer();
+    // No label of their own: the keys alone start the check, whatever covers the labels,
+    // also from the check window.
+    checkWindow_->addAction(
+        addCommand("actionCheck", &EditorWindow::checkProgram, {QKeySequence(Qt::Key_F6)}));
+    checkWindow_->addAction(addCommand("actionChooseTask", &EditorWindow::chooseTaskAndCheck,
+                                       {QKeySequence(Qt::SHIFT | Qt::Key_F6)}));
+    connect(checkWindow_, &CheckWindow::replayRequested, this, &EditorWindow::replayRequested);
     programText_->setFocus();
     enableCommandsForCover();
 }
@@ -214,6 +230,10 @@ void EditorWindow::setFileDialogs(FileDialog* open, FileDialog* save) {
     saveDialog_ = save ? save : &systemSaveDialog_;
 }
 
+void EditorWindow::setTaskChooser(TaskChooser* chooser) {
+    taskChooser_ = chooser ? chooser : &systemTaskChooser_;
+}
+
 std::vector<std::string> EditorWindow::editorLines() const {
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(programText_->document()->blockCount()));
@@ -303,6 +323,27 @@ void EditorWindow::runProgram() {
     emit runRequested(editorLines());
 }
 
+// The task is asked for at the first check of the session, and kept for the next.
+void EditorWindow::checkProgram() {
+    if (!task_)
+        chooseTaskAndCheck();
+    else
+        checkWindow_->start(*task_, editorLines());
+}
+
+// A task that cannot be read leaves the one chosen before.
+void EditorWindow::chooseTaskAndCheck() {
+    const std::optional<QString> path = taskChooser_->choose();
+    if (!path)
+        return;
+    try {
+        task_ = zuro::readTaskFile(localPath(*path));
+    } catch (const zuro::TaskFileError& error) {
+        throw zuro::ZuroError(zuro::taskFileProblems(error, localPath(*path)));
+    }
+    checkWindow_->start(*task_, editorLines());
+}
+
 void EditorWindow::showMovePanel() {
     movePanel_->show();
 }
@@ -327,19 +368,23 @@ void EditorWindow::hideMovePanel() {
     movePanel_->hide();
 }
 
-// The focus the viewer held stays with the window; the text is left where it was read, to
+// The keyboard goes back to the program text; the text is left where it was read, to
 // reopen there.
 void EditorWindow::hideViewer() {
     const QTextCursor cursor = viewer_->textCursor();
     viewerPlaces_.insert(
         viewerText_, {viewer_->verticalScrollBar()->value(), cursor.anchor(), cursor.position()});
-    setFocus();
+    programText_->setFocus();
     viewer_->hide();
 }
 
+// At the section being read, whose heading the page's anchor "section-N" marks.
 void EditorWindow::openManualPage() {
     const QString page = manualPagePath();
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+    QUrl address = QUrl::fromLocalFile(page);
+    if (const int section = viewer_->sectionShown())
+        address.setFragment(QStringLiteral("section-%1").arg(section));
+    if (!QDesktopServices::openUrl(address))
         throw zuro::ZuroError("Cannot open file \"" + page.toStdString() +
                               "\". No program to show it");
 }

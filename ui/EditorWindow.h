@@ -1,14 +1,20 @@
 #pragma once
 
 #include "FileDialogs.h"
+#include "TaskChooser.h"
+
+#include "learner_session.h"
+#include "task_file.h"
 
 #include <QHash>
 #include <QIcon>
 #include <QWidget>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+class CheckWindow;
 class EditorTextArea;
 class ErrorBox;
 class QAction;
@@ -29,6 +35,9 @@ public:
     // system's dialog.
     void setFileDialogs(FileDialog* open, FileDialog* save);
 
+    // Replaces the chooser of the task to check against; nullptr brings back the system's.
+    void setTaskChooser(TaskChooser* chooser);
+
     // The editor's lines as the text area displays them, a wrapped line's parts counted as
     // lines of their own, in Windows-1251: what a run loads into the program store.
     std::vector<std::string> editorLines() const;
@@ -42,6 +51,8 @@ public:
 signals:
     // "ЗАПУСК": a run of the lines as the editor displays them (see editorLines()).
     void runRequested(std::vector<std::string> lines);
+    // A case of the check run again: see CheckWindow.
+    void replayRequested(std::vector<std::string> lines, zuro::RunReplay replay);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -57,6 +68,8 @@ private slots:
     void showAbout();
     void newProgram();
     void runProgram();
+    void checkProgram();
+    void chooseTaskAndCheck();
     void showMovePanel();
     void moveUp();
     void moveRight();
@@ -95,6 +108,10 @@ private:
     SystemFileDialog systemSaveDialog_;
     FileDialog* openDialog_ = &systemOpenDialog_;
     FileDialog* saveDialog_ = &systemSaveDialog_;
+    SystemTaskChooser systemTaskChooser_;
+    TaskChooser* taskChooser_ = &systemTaskChooser_;
+    std::optional<zuro::Task> task_; // the task F6 checks against, once chosen
+    CheckWindow* checkWindow_;
 
     EditorTextArea* programText_;
     QWidget* movePanel_;

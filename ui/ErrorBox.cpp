@@ -1,5 +1,7 @@
 #include "ErrorBox.h"
 
+#include "WindowPlaces.h"
+
 #include "error.h"
 
 #include <QApplication>
@@ -87,5 +89,5 @@ void MessageErrorBox::show(const QString& text) {
     box.exec();
     closeLeftoverPopups();
     if (owner)
-        owner->activateWindow();
+        giveKeyboardTo(*owner);
 }

@@ -1,12 +1,15 @@
 #include "FileDialogs.h"
 
 #include "ErrorBox.h"
+#include "WindowPlaces.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -28,6 +31,55 @@ QPoint placeOnMonitor(const QSize& dialog, const QRect& monitor) {
 QScreen* monitorOf(const QWidget* owner) {
     return owner ? owner->window()->screen() : QGuiApplication::primaryScreen();
 }
+
+// Keeps a dialog at its place with the window manager's frame around it, for one showing.
+// The frame is known only once the window manager has framed the dialog, after it shows
+// for the first time: the dialog then moves by what the frame adds.
+class FramedPlacing : public QObject {
+public:
+    FramedPlacing(QWidget& dialog, QScreen* monitor) : dialog_(dialog), monitor_(monitor) {
+        place();
+        dialog.installEventFilter(this);
+        // A frame that comes without moving the dialog within it.
+        QTimer::singleShot(kFrameWait, this, [this] { place(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+            // Once the window manager has finished with the frame, not in the middle of it.
+            QTimer::singleShot(0, this, [this] { place(); });
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kFrameWait = 150;
+    // A window manager that keeps the dialog elsewhere is not followed for ever.
+    static constexpr int kMostMoves = 4;
+
+    void place() {
+        if (!monitor_ || moves_ >= kMostMoves)
+            return;
+        const QPoint at =
+            placeOnMonitor(dialog_.frameGeometry().size(), monitor_->availableGeometry());
+        if (dialog_.frameGeometry().topLeft() == at)
+            return;
+        if (dialog_.isVisible())
+            ++moves_;
+        dialog_.move(at);
+    }
+
+    QWidget& dialog_;
+    QPointer<QScreen> monitor_;
+    int moves_ = 0;
+};
 
 } // namespace
 
@@ -63,14 +115,11 @@ std::optional<QString> SystemFileDialog::execute() {
         fileDialog.selectFile(lastFile_);
     if (!fileDialog.testAttribute(Qt::WA_Resized))
         fileDialog.resize(fileDialog.sizeHint());
-    // Once shown, its size includes the window manager's frame.
-    const QSize size = fileDialog.testAttribute(Qt::WA_WState_Created)
-                           ? fileDialog.frameGeometry().size()
-                           : fileDialog.size();
-    if (QScreen* monitor = monitorOf(owner_))
-        fileDialog.move(placeOnMonitor(size, monitor->availableGeometry()));
+    FramedPlacing placing(fileDialog, monitorOf(owner_));
     const int result = fileDialog.exec();
     closeLeftoverPopups();
+    if (owner_)
+        giveKeyboardTo(*owner_->window());
     if (result != QDialog::Accepted || fileDialog.selectedFiles().isEmpty())
         return std::nullopt;
     lastFile_ = fileDialog.selectedFiles().first();

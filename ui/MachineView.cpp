@@ -3,6 +3,7 @@
 #include "Cp1251Text.h"
 #include "ErrorBox.h"
 #include "Fonts.h"
+#include "WindowPlaces.h"
 
 #include <QAbstractListModel>
 #include <QApplication>
@@ -88,9 +89,11 @@ QString moreRows(std::size_t more) {
 } // namespace
 
 MachineView::MachineView(QWidget* runWindow, Reader reader)
-    // A dialog of the run window with only a close button: a tool window's minimise
-    // iconifies the whole program under some window managers.
-    : QWidget(runWindow, kOwnedDialogFlags), reader_(std::move(reader)) {
+    // A dialog of the run window with only a close button, which asks the window manager
+    // never to give it the keyboard; on X it is also marked a utility window (see
+    // showEvent()), as weston leaves only those without the keyboard.
+    : QWidget(runWindow, kOwnedDialogFlags | Qt::WindowDoesNotAcceptFocus),
+      reader_(std::move(reader)) {
     setObjectName(QStringLiteral("MachineView"));
     // The desktop shows "МАШИНА — ЗУРО": Qt adds the application's name to every title
     // that does not end with it.
@@ -118,19 +121,19 @@ MachineView::MachineView(QWidget* runWindow, Reader reader)
 
 void MachineView::toggle() {
     if (isMinimized()) {
-        bringBackFromMinimised();
+        bringBackFromMinimised(*this);
         return;
     }
     if (isVisible()) {
         hide();
         return;
     }
-    placeBesideRunWindow();
+    placeBeside(*this, kViewSize);
     show();
     // The window manager's frame is known once the view is shown.
     QTimer::singleShot(0, this, [this] {
         if (isVisible())
-            placeBesideRunWindow();
+            placeBeside(*this, kViewSize);
     });
 }
 
@@ -166,8 +169,15 @@ void MachineView::refreshNow() {
 
 void MachineView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    markAsUtilityWindow(*this);
     refreshNow();
     refreshTimer_.start();
+    // A compositor that gives the view the keyboard's place, though the view takes none
+    // (sway), leaves the keyboard with no window: it goes back to the run window.
+    QTimer::singleShot(kKeyboardCheckMilliseconds, this, [this] {
+        if (isVisible() && parentWidget()->isVisible())
+            giveKeyboardTo(*parentWidget());
+    });
 }
 
 void MachineView::hideEvent(QHideEvent* event) {
@@ -177,27 +187,41 @@ void MachineView::hideEvent(QHideEvent* event) {
 
 void MachineView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    // Once the window manager has finished minimising, not in the middle of it.
+    // Once the window manager has finished minimising, not in the middle of it; minimised
+    // with the editor it comes back with the editor.
     if (event->type() == QEvent::WindowStateChange && isMinimized())
-        QTimer::singleShot(0, this, [this] { bringBackFromMinimised(); });
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized() && !ownerMinimised(*this))
+                bringBackFromMinimised(*this);
+        });
+    // A window manager that gives it the keyboard anyway (weston's, sway's) has it go back:
+    // the run's keys are the run window's.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        giveKeyboardTo(*parentWidget());
 }
 
-void MachineView::bringBackFromMinimised() {
+bool ownerMinimised(const QWidget& companion) {
+    for (const QWidget* owner = companion.parentWidget(); owner; owner = owner->parentWidget())
+        if (owner->isMinimized())
+            return true;
+    return false;
+}
+
+void bringBackFromMinimised(QWidget& companion) {
     for (QWidget* window : QApplication::topLevelWidgets())
         if (window->isVisible() && window->isMinimized())
             window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    // The keys stay the run window's.
-    parentWidget()->activateWindow();
+    companion.parentWidget()->activateWindow();
 }
 
-void MachineView::placeBesideRunWindow() {
-    const QWidget* runWindow = parentWidget();
-    const QRect beside = runWindow->frameGeometry();
+void placeBeside(QWidget& companion, QSize size) {
+    const QWidget* owner = companion.parentWidget();
+    const QRect beside = owner->frameGeometry();
     const QScreen* screen = QGuiApplication::screenAt(beside.center());
-    const QRect room = (screen ? screen : runWindow->screen())->availableGeometry();
-    // What the window manager's frame adds to the view.
-    const QSize frame = frameGeometry().size() - size();
-    const QSize wanted = kViewSize + frame;
+    const QRect room = (screen ? screen : owner->screen())->availableGeometry();
+    // What the window manager's frame adds to the window.
+    const QSize frame = companion.frameGeometry().size() - companion.size();
+    const QSize wanted = size + frame;
     constexpr int kGap = 8;
 
     enum Side { Right, Left, Below, Above };
@@ -220,17 +244,17 @@ void MachineView::placeBesideRunWindow() {
             if (area(spaces[tried]) > area(spaces[side]))
                 side = tried;
     const QRect space = spaces[side];
-    const QSize size = wanted.boundedTo(space.size()).expandedTo(frame + QSize(1, 1));
-    resize(size - frame);
+    const QSize placed = wanted.boundedTo(space.size()).expandedTo(frame + QSize(1, 1));
+    companion.resize(placed - frame);
 
     // Level with the run window where the side allows, inside the room.
-    QPoint at(side == Left ? space.right() + 1 - size.width() : space.left(),
-              side == Above ? space.bottom() + 1 - size.height() : space.top());
+    QPoint at(side == Left ? space.right() + 1 - placed.width() : space.left(),
+              side == Above ? space.bottom() + 1 - placed.height() : space.top());
     if (side == Right || side == Left)
         at.setY(beside.top());
     else
         at.setX(beside.left());
-    at.setX(qBound(space.left(), at.x(), qMax(space.left(), space.right() + 1 - size.width())));
-    at.setY(qBound(space.top(), at.y(), qMax(space.top(), space.bottom() + 1 - size.height())));
-    move(at);
+    at.setX(qBound(space.left(), at.x(), qMax(space.left(), space.right() + 1 - placed.width())));
+    at.setY(qBound(space.top(), at.y(), qMax(space.top(), space.bottom() + 1 - placed.height())));
+    companion.move(at);
 }

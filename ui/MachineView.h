@@ -29,6 +29,8 @@ public:
     static constexpr int kRefreshMilliseconds = 33;
     // The most rows either list shows; a last row counts the rest.
     static constexpr std::size_t kListRows = 1000;
+    // How long after it shows the view looks whether the keyboard was lost.
+    static constexpr int kKeyboardCheckMilliseconds = 300;
 
     // A window of the run window: it hides with it and never takes the focus from it.
     MachineView(QWidget* runWindow, Reader reader);
@@ -48,13 +50,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // On the run window's monitor, clear of the run window: to its right, left, below or
-    // above, the first where the view fits, else where the most room is, made smaller.
-    void placeBesideRunWindow();
-    // A window manager may minimise the view, and with it every window of the program
-    // (openbox with a tool window), and nothing on the screen brings them back.
-    void bringBackFromMinimised();
-
     Reader reader_;
     bool changed_ = true;
     QTimer refreshTimer_;
@@ -65,3 +60,17 @@ private:
     RowList* cells_;
     RowList* lines_;
 };
+
+// Places a window beside its owner, on the owner's monitor and clear of it: to its right,
+// left, below or above, the first where `size` fits, else where the most room is, made
+// smaller.
+void placeBeside(QWidget& companion, QSize size);
+
+// A window manager may minimise a window beside its owner, and with it every window of the
+// program (openbox with a tool window), and nothing on the screen brings them back: they
+// come back, and the keys stay the owner's.
+void bringBackFromMinimised(QWidget& companion);
+
+// The window's owner, or its owner's owner, is minimised: the window went with the editor,
+// and comes back with it.
+bool ownerMinimised(const QWidget& companion);

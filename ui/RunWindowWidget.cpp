@@ -31,6 +31,7 @@ RunWindowWidget::RunWindowWidget(QWidget& owner, zuro::Machine& machine, ErrorBo
       session_(machine, *this) {
     clock_.start();
     setObjectName(QStringLiteral("Form2"));
+    hitTestByDevicePixels();
     // A dialog of the editor: it has no taskbar entry of its own and stays above the editor.
     setWindowModality(Qt::ApplicationModal);
     setFixedSize(400, 329);
@@ -103,6 +104,8 @@ RunWindowWidget::RunWindowWidget(QWidget& owner, zuro::Machine& machine, ErrorBo
     machineView_ = new MachineView(this, [this] { return machineContents(); });
     // The output area holds the focus during a run, and its caret would take the arrows.
     outputArea_->installEventFilter(this);
+    // Minimised and restored with the editor, whatever the window manager does with it.
+    owner.installEventFilter(this);
 
     connect(stepTimer_, &QTimer::timeout, this, [this] {
         ticking_ = true;
@@ -114,17 +117,19 @@ RunWindowWidget::RunWindowWidget(QWidget& owner, zuro::Machine& machine, ErrorBo
     connect(outputArea_, &OutputArea::clicked, this, [this] { session_.outputClicked(); });
 }
 
-void RunWindowWidget::showModal(std::vector<std::string> lines) {
+void RunWindowWidget::showModal(std::vector<std::string> lines,
+                                std::optional<zuro::RunReplay> replay) {
     if (isVisible())
         return;
     linesToRun_ = std::move(lines);
+    replay_ = std::move(replay);
     activationPending_ = true;
     // Placed before it shows, so that a window manager maps it there, and to the exact
     // screen pixel once it is shown.
     place_ = runWindowScreenPlace(*parentWidget());
     move(toToolkitPixels(*this, place_));
     show();
-    activateWindow();
+    giveKeyboardTo(*this);
     outputArea_->setFocus();
     // Activation comes from the loop, once the window is up and before any tick.
     QMetaObject::invokeMethod(this, &RunWindowWidget::activated, Qt::QueuedConnection);
@@ -133,10 +138,11 @@ void RunWindowWidget::showModal(std::vector<std::string> lines) {
     closedWhileActive_ = false;
     loop.exec(QEventLoop::DialogExec);
     modalLoop_ = nullptr;
-    // Control goes back to the editor, as it does from any dialog of it.
+    // Control goes back to the editor, as it does from any dialog of it, also where the
+    // window manager never gave the run window the keyboard.
     QWidget* owner = parentWidget();
-    if (closedWhileActive_ && owner->isVisible())
-        owner->activateWindow();
+    if (owner->isVisible() && (closedWhileActive_ || !QApplication::activeWindow()))
+        giveKeyboardTo(*owner);
 }
 
 void RunWindowWidget::activated() {
@@ -144,7 +150,7 @@ void RunWindowWidget::activated() {
         return;
     activationPending_ = false;
     moveToScreenPlace(*this, place_);
-    session_.open(std::move(linesToRun_));
+    session_.open(std::move(linesToRun_), std::move(replay_));
 }
 
 MachineView::Contents RunWindowWidget::machineContents() const {
@@ -192,6 +198,8 @@ void RunWindowWidget::keyPressEvent(QKeyEvent* event) {
 }
 
 bool RunWindowWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::WindowStateChange && isVisible())
+        followOwnersMinimising(parentWidget()->isMinimized());
     if (watched == outputArea_ && event->type() == QEvent::KeyPress &&
         runKey(*static_cast<QKeyEvent*>(event)))
         return true;
@@ -214,6 +222,17 @@ void RunWindowWidget::hideEvent(QHideEvent* event) {
     machineView_->hide();
     if (modalLoop_)
         modalLoop_->quit();
+}
+
+void RunWindowWidget::followOwnersMinimising(bool minimised) {
+    for (QWidget* window : {static_cast<QWidget*>(this), static_cast<QWidget*>(machineView_)}) {
+        if (!window->isVisible() || window->isMinimized() == minimised)
+            continue;
+        window->setWindowState(minimised ? window->windowState() | Qt::WindowMinimized
+                                         : window->windowState() & ~Qt::WindowMinimized);
+    }
+    if (!minimised)
+        giveKeyboardTo(*this);
 }
 
 void RunWindowWidget::showHeldOutput() {

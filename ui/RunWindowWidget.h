@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,11 @@ public:
     // go to the box.
     RunWindowWidget(QWidget& owner, zuro::Machine& machine, ErrorBox& errorBox);
 
-    // Shows the window modally, runs the lines (Windows-1251, as the editor displays them)
-    // and returns once the window has been closed.
-    void showModal(std::vector<std::string> lines);
+    // Shows the window modally, runs the lines (Windows-1251, as the editor displays them),
+    // as a checked case ran when a replay is given, and returns once the window has been
+    // closed.
+    void showModal(std::vector<std::string> lines,
+                   std::optional<zuro::RunReplay> replay = std::nullopt);
 
     zuro::RunState runState() const { return session_.state(); }
     bool ticksDue() const { return zuro::ticksDue(session_.state()); }
@@ -88,6 +91,8 @@ private:
     // The run's own keys; false for a key that is not one of them, or typed in the field.
     bool runKey(const QKeyEvent& event);
     MachineView::Contents machineContents() const;
+    // Minimises the window and the machine view with the editor, or restores them.
+    void followOwnersMinimising(bool minimised);
     // Paints the output area again after appends of a timer event.
     void showHeldOutput();
 
@@ -95,6 +100,7 @@ private:
     QElapsedTimer clock_; // the session's time; started before the session reads it
     zuro::LearnerSession session_;
     std::vector<std::string> linesToRun_;
+    std::optional<zuro::RunReplay> replay_;
     QPoint place_;                    // in screen pixels
     QEventLoop* modalLoop_ = nullptr; // the loop showModal() runs while the window is shown
     bool activationPending_ = false;  // shown, and the run of this showing not started yet

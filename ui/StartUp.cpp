@@ -1,5 +1,7 @@
 #include "StartUp.h"
 
+#include "WindowPlaces.h"
+
 #include <QApplication>
 
 void setUpApplication() {
@@ -15,5 +17,11 @@ ApplicationWindows::ApplicationWindows(zuro::Machine& machine, ErrorBox& errorBo
     QObject::connect(
         &editor, &EditorWindow::runRequested, &runWindow,
         [this](std::vector<std::string> lines) { runWindow.showModal(std::move(lines)); });
+    QObject::connect(&editor, &EditorWindow::replayRequested, &runWindow,
+                     [this](std::vector<std::string> lines, zuro::RunReplay replay) {
+                         runWindow.showModal(std::move(lines), std::move(replay));
+                     });
     editor.show();
+    // With no window manager nothing gives a new window the keyboard.
+    giveKeyboardTo(editor);
 }

@@ -2,9 +2,11 @@
 
 #include "Cp1251Text.h"
 #include "Fonts.h"
+#include "ViewerTexts.h"
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -51,6 +53,10 @@ std::optional<QAbstractSlider::SliderAction> readingScroll(const QKeyEvent& even
         return std::nullopt;
     }
 }
+
+// The number being typed shows in the upper right corner, clear of the scroll bar.
+constexpr QPoint kNumberNoteCorner{473 - 24, 4};
+constexpr int kFindFieldHeight = 28;
 
 } // namespace
 
@@ -114,11 +120,153 @@ void EditorTextArea::insertFromMimeData(const QMimeData* source) {
     QPlainTextEdit::insertFromMimeData(&plain);
 }
 
-ViewerTextArea::ViewerTextArea(QWidget* parent) : QPlainTextEdit(parent) {
+ViewerTextArea::ViewerTextArea(QWidget* parent)
+    : QPlainTextEdit(parent), numberNote_(new CornerNote(this, kNumberNoteCorner)),
+      findField_(new QLineEdit(this)) {
     setReadOnly(true);
     // The keys select, since a click would hide the viewer before a selection could be
     // copied.
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    numberNote_->setObjectName(QStringLiteral("ViewerNumber"));
+    findField_->setObjectName(QStringLiteral("ViewerFind"));
+    findField_->setFont(arialFont(15));
+    findField_->setPlaceholderText(QStringLiteral("НАЙТИ"));
+    findField_->hide();
+    findField_->installEventFilter(this);
+}
+
+int ViewerTextArea::sectionShown() const {
+    return manualSectionAt(toPlainText(), cursorForPosition(QPoint(0, 0)).position());
+}
+
+bool ViewerTextArea::findingKey(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (event.key() == Qt::Key_F3 && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier) {
+        findNext(modifiers == Qt::ShiftModifier);
+        return true;
+    }
+    if (event.key() == Qt::Key_F && modifiers == Qt::ControlModifier) {
+        openFindField();
+        return true;
+    }
+    if (modifiers != Qt::NoModifier)
+        return false;
+    const QString text = event.text();
+    if (text.size() == 1 && text[0].isDigit()) {
+        typeNumber(typedNumber_ + text);
+        return true;
+    }
+    // The keypad's separator is a comma on a Russian layout.
+    if ((text == u"." || text == u",") && !typedNumber_.isEmpty() && !typedNumber_.contains(u'.')) {
+        typeNumber(typedNumber_ + u'.');
+        return true;
+    }
+    if (typedNumber_.isEmpty())
+        return false;
+    switch (event.key()) {
+    case Qt::Key_Backspace:
+        typeNumber(typedNumber_.chopped(1));
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        goToNumber();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ViewerTextArea::typeNumber(const QString& number) {
+    typedNumber_ = number;
+    numberNote_->setNote(number.isEmpty() ? QString() : QStringLiteral("РАЗДЕЛ ") + number);
+}
+
+void ViewerTextArea::goToNumber() {
+    const qsizetype place = manualPlace(toPlainText(), typedNumber_);
+    const QString number = typedNumber_;
+    typeNumber({});
+    if (place < 0) {
+        numberNote_->setNote(QStringLiteral("НЕТ РАЗДЕЛА ") + number);
+        return;
+    }
+    // From the end, so that the place comes to the top of what shows.
+    moveCursor(QTextCursor::End);
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(static_cast<int>(place));
+    setTextCursor(cursor);
+}
+
+void ViewerTextArea::openFindField() {
+    typeNumber({});
+    // The field has a strip of its own below the text, so that it covers no match.
+    setViewportMargins(0, 0, 0, kFindFieldHeight);
+    findField_->show();
+    findField_->raise();
+    findField_->selectAll();
+    findField_->setFocus();
+}
+
+void ViewerTextArea::closeFindField() {
+    findField_->hide();
+    setViewportMargins(0, 0, 0, 0);
+    setFocus();
+}
+
+void ViewerTextArea::findNext(bool backwards) {
+    const QString wanted = findField_->text();
+    if (wanted.isEmpty()) {
+        openFindField();
+        return;
+    }
+    const QTextDocument::FindFlags flags =
+        backwards ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+    if (find(wanted, flags))
+        return;
+    // Round from the other end.
+    const QTextCursor before = textCursor();
+    moveCursor(backwards ? QTextCursor::End : QTextCursor::Start);
+    if (find(wanted, flags))
+        return;
+    setTextCursor(before);
+    numberNote_->setNote(QStringLiteral("НЕ НАЙДЕНО"));
+}
+
+bool ViewerTextArea::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != findField_ ||
+        (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
+        return QPlainTextEdit::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool shifted = key->modifiers() & Qt::ShiftModifier;
+    const bool findKey =
+        key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_F3;
+    if (key->key() != Qt::Key_Escape && !findKey)
+        return false;
+    // The field's keys before the window's: Escape closes the field, not the viewer.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    if (findKey)
+        findNext(key->key() == Qt::Key_F3 && shifted);
+    else
+        closeFindField();
+    return true;
+}
+
+void ViewerTextArea::hideEvent(QHideEvent* event) {
+    QPlainTextEdit::hideEvent(event);
+    // Each showing starts with nothing typed and the find field closed; what was sought
+    // stays for F3.
+    typeNumber({});
+    findField_->hide();
+    setViewportMargins(0, 0, 0, 0);
+}
+
+void ViewerTextArea::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    const QRect text = viewport()->geometry();
+    findField_->setGeometry(text.left(), height() - kFindFieldHeight, text.width(),
+                            kFindFieldHeight);
 }
 
 void ViewerTextArea::showEvent(QShowEvent* event) {
@@ -128,6 +276,10 @@ void ViewerTextArea::showEvent(QShowEvent* event) {
 }
 
 void ViewerTextArea::keyPressEvent(QKeyEvent* event) {
+    if (findingKey(*event)) {
+        event->accept();
+        return;
+    }
     const std::optional<QAbstractSlider::SliderAction> scroll = readingScroll(*event);
     if (!scroll) {
         QPlainTextEdit::keyPressEvent(event);

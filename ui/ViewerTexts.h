@@ -14,6 +14,16 @@ QStringList viewerTextFolders();
 // file is read. When it opens in none, the failure of the first folder is thrown.
 std::string readViewerText(const QString& name, const QStringList& folders);
 
+// Where section N ("5") or exercise N.M ("5.3") of the manual begins in its text: the
+// section's heading, a line "N. TITLE" in capitals standing alone between empty lines (not
+// its line in the contents), or the exercise's paragraph "Упражнение N.M. ...". -1 when
+// the text has none such.
+qsizetype manualPlace(const QString& text, const QString& number);
+
+// The section a position of the manual lies in, counted in order from 1 as the manual's
+// page numbers its anchors ("section-N"); 0 before the first heading.
+int manualSectionAt(const QString& text, qsizetype position);
+
 // The manual as a page for the desktop's browser: installed in the program's document
 // folder, or beside the executable in the build tree. Throws ZuroError "Cannot open file"
 // naming the installed place when it is in neither.

@@ -45,8 +45,13 @@ function inCodePage(text) {
 // A control reacts to a press and a release of the left button on it; the second click of a
 // double click does not count, and a click on a text area's scroll bar only scrolls.
 
+// The point is measured against the element itself, not against the line block under the
+// pointer, which scrolls with the text.
 function onScrollBar(element, event) {
-  return event.offsetX >= element.clientWidth || event.offsetY >= element.clientHeight;
+  const box = element.getBoundingClientRect();
+  const x = event.clientX - box.left - element.clientLeft;
+  const y = event.clientY - box.top - element.clientTop;
+  return x >= element.clientWidth || y >= element.clientHeight;
 }
 
 function onClick(element, handler) {
@@ -74,6 +79,30 @@ function showError(message) {
 
 errorBox.addEventListener('close', () => {
   for (const resolve of boxClosed.splice(0)) resolve();
+  restoreKeyboard();
+});
+
+// --- The keyboard ----------------------------------------------------------------------------
+// The keyboard always belongs to the window in front: the run window, the viewer (or its
+// find field) or the editor's text. Whatever closes gives it back, and a focus left with
+// nothing (a click on a bare spot, Tab past the last control) goes back too.
+
+function keyboardHolder() {
+  if (editor.hidden || errorBox.open || saveBox.open) return null;
+  if (runShown()) return inputPanel.contains(document.activeElement) ? document.activeElement : output;
+  if (!viewer.hidden) return findField.hidden ? viewer : findField;
+  return program;
+}
+
+function restoreKeyboard() {
+  keyboardHolder()?.focus({ preventScroll: true });
+}
+
+document.addEventListener('focusout', () => {
+  setTimeout(() => {
+    const lost = !document.activeElement || document.activeElement === document.body;
+    if (lost && document.hasFocus()) restoreKeyboard();
+  });
 });
 
 // --- The editor window -----------------------------------------------------------------------
@@ -110,6 +139,42 @@ function setProgramText(text) {
   keepProgram();
 }
 
+// The desktop's text areas keep a 15 px scroll bar beside the text. Browsers draw theirs
+// thinner or over the text, which would give the lines more room and wrap them elsewhere:
+// the area's right padding takes up the difference, so every engine wraps at the desktop's
+// inner width.
+const DESKTOP_SCROLL_BAR_WIDTH = 15;
+
+function giveDesktopInnerWidth(area) {
+  const padding = parseFloat(getComputedStyle(area).paddingRight);
+  const extra = area.clientWidth - (area.offsetWidth - DESKTOP_SCROLL_BAR_WIDTH);
+  if (extra !== 0) area.style.paddingRight = `${padding + extra}px`;
+}
+
+// WebKit sets each letter of the text a whole pixel wide, so its lines grow wider than the
+// desktop's, which wraps at the font's own widths. The drift is measured on a sample of
+// program text against the same text at 100 times the size, where the rounding no longer
+// counts, and letter spacing takes it back: a long line then ends within a fraction of a
+// pixel of where the desktop's does. Other engines need none.
+const LETTER_WIDTH_SAMPLE = 'АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ абвгдеёжзийклмнопрстуфхцчшщъыьэюя 0123456789 ЗАГ ПРИ ВЫВ ПСТ *.,:;!?-+'.repeat(3);
+
+function giveDesktopLetterWidths(area) {
+  const style = getComputedStyle(area);
+  const probe = document.createElement('span');
+  probe.style.cssText = 'position:absolute;visibility:hidden;white-space:pre;font-kerning:none';
+  probe.style.fontFamily = style.fontFamily;
+  probe.textContent = LETTER_WIDTH_SAMPLE;
+  document.body.append(probe);
+  const size = parseFloat(style.fontSize);
+  probe.style.fontSize = `${size}px`;
+  const shown = probe.getBoundingClientRect().width;
+  probe.style.fontSize = `${size * 100}px`;
+  const exact = probe.getBoundingClientRect().width / 100;
+  probe.remove();
+  const spacing = (exact - shown) / LETTER_WIDTH_SAMPLE.length;
+  if (Math.abs(spacing) >= 0.01) area.style.letterSpacing = `${spacing}px`;
+}
+
 program.addEventListener('input', (event) => {
   // A composition in progress is left alone; its end sends one more input.
   if (event.isComposing) return;
@@ -140,6 +205,7 @@ function displayedLines() {
   if (long.length === 0) return lines;
   const mirror = $('Mirror');
   mirror.style.width = `${width}px`;
+  mirror.style.letterSpacing = style.letterSpacing;
   mirror.replaceChildren(...long.map((i) => {
     const block = document.createElement('div');
     block.textContent = lines[i];
@@ -188,7 +254,8 @@ function wrappedParts(text) {
 // The bytes of a program file are made and read by the interpreter's own file code, on a
 // file inside the module, so the page writes and reads exactly what the desktop does.
 
-const programFileTypes = [{ description: 'ФАЙЛЫ ЗУРО', accept: { 'text/plain': ['.ZUR'] } }];
+// A type of its own, so that the pickers' «ФАЙЛЫ ЗУРО» lists no other text files.
+const programFileTypes = [{ description: 'ФАЙЛЫ ЗУРО', accept: { 'application/x-zuro': ['.ZUR'] } }];
 let fileName = 'ПРОГРАММА';
 
 function textOfProgramFile(bytes) {
@@ -196,8 +263,7 @@ function textOfProgramFile(bytes) {
   return JSON.parse(call('zuro_read_program_file', 'string'));
 }
 
-function chooseWithInput() {
-  const input = $('OpenInput');
+function chooseWithInput(input = $('OpenInput')) {
   input.value = '';
   return new Promise((resolve) => {
     input.onchange = () => resolve(input.files[0] ?? null);
@@ -258,14 +324,20 @@ async function saveClicked() {
     return;
   }
   const bytes = core.FS.readFile(PROGRAM_FILE);
+  // The name is typed in the page's own dialog and gets ".ZUR", as on the desktop: a save
+  // picker keeps a name typed over its whole field as it stands, and a picked file cannot be
+  // renamed.
+  const name = await askFileName();
+  if (name === null) return;
   if (!window.showSaveFilePicker) {
-    download(bytes, `${fileName}.ZUR`);
+    download(bytes, `${name}.ZUR`);
+    fileName = name;
     return;
   }
   let handle;
   try {
-    // The picker adds ".ZUR" to a name typed without it.
-    handle = await window.showSaveFilePicker({ suggestedName: `${fileName}.ZUR`, types: programFileTypes });
+    // The picker only chooses the folder: it offers the whole name.
+    handle = await window.showSaveFilePicker({ suggestedName: `${name}.ZUR`, types: programFileTypes });
   } catch (failure) {
     if (failure.name !== 'AbortError') await showError(`Cannot create file. ${failure.message}`);
     return;
@@ -278,6 +350,25 @@ async function saveClicked() {
   } catch (failure) {
     await showError(`Cannot create file "${handle.name}". ${failure.message}`);
   }
+}
+
+// The page's name dialog, offering the last name opened or saved; null when the pupil
+// cancels.
+const saveBox = $('SaveBox');
+const saveName = $('SaveName');
+
+function askFileName() {
+  saveName.value = fileName;
+  saveBox.returnValue = '';
+  saveBox.showModal();
+  saveName.select();
+  return new Promise((resolve) => {
+    saveBox.addEventListener('close', () => {
+      const name = saveName.value.trim();
+      resolve(saveBox.returnValue === 'ok' && name !== '' ? name : null);
+      restoreKeyboard();
+    }, { once: true });
+  });
 }
 
 // --- The viewer ------------------------------------------------------------------------------
@@ -309,9 +400,223 @@ async function showViewerText(name) {
     await showError(read.failure);
     return;
   }
-  viewer.value = read.text;
+  if (!viewer.hidden) keepViewerPlace();
   viewer.hidden = false;
-  viewer.scrollTop = 0;
+  giveDesktopInnerWidth(viewer);
+  if (viewerText !== read.text) {
+    viewerText = read.text;
+    viewer.value = viewerText;
+    viewer.setSelectionRange(0, 0);
+  }
+  viewerTextName = name;
+  viewer.focus({ preventScroll: true });
+  viewer.scrollTop = viewerPlaces.get(name) ?? 0;
+}
+
+// --- The viewer's keys -----------------------------------------------------------------------
+// While the viewer shows, it holds the keyboard: the arrows, PageUp, PageDown, Home and End
+// scroll it, Shift with them selects and Ctrl+C copies. A section's number (or an exercise's,
+// "5.3") and Enter go to it, Ctrl+F finds, F1 opens the manual's page at the section being
+// read, Escape closes the find field, then the viewer. Each text reopens where it was left.
+
+const MANUAL_PAGE = 'manual.html';
+const viewerPlaces = new Map();
+const viewerNote = $('ViewerNote');
+const findField = $('ViewerFind');
+let viewerTextName = '';
+let viewerText = '';
+let typedSection = '';
+
+function keepViewerPlace() {
+  viewerPlaces.set(viewerTextName, viewer.scrollTop);
+}
+
+function hideViewer() {
+  keepViewerPlace();
+  closeFind();
+  showTypedSection('');
+  viewer.hidden = true;
+  program.focus();
+}
+
+// The places a reader goes to: each section's heading (a paragraph of its own line, "N.
+// TITLE" in capitals), each exercise and each answer, with the manual page's anchor.
+function viewerMarks(text) {
+  const marks = [];
+  const lines = text.split('\n');
+  let offset = 0;
+  lines.forEach((line, i) => {
+    const alone = (lines[i - 1] ?? '').trim() === '' && (lines[i + 1] ?? '').trim() === '';
+    let found = alone && /^(\d+)\. (?!.*[a-zа-яё])/.exec(line);
+    if (found) marks.push({ offset, number: found[1], anchor: `section-${found[1]}` });
+    found = /^(Упражнение|Ответ) (\d+)\.(\d+)\./.exec(line);
+    if (found) {
+      const kind = found[1] === 'Ответ' ? 'answer' : 'exercise';
+      marks.push({ offset, number: kind === 'exercise' ? `${found[2]}.${found[3]}` : null,
+        anchor: `${kind}-${found[2]}-${found[3]}` });
+    }
+    offset += line.length + 1;
+  });
+  return marks;
+}
+
+// How far down the viewer's text each offset stands, laid out as the viewer lays it out.
+function viewerTops(offsets) {
+  const style = getComputedStyle(viewer);
+  const mirror = $('Mirror');
+  mirror.style.font = style.font;
+  mirror.style.letterSpacing = style.letterSpacing;
+  mirror.style.width = `${viewer.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight)}px`;
+  const text = viewer.value;
+  const pieces = [];
+  let from = 0;
+  for (const offset of offsets) {
+    pieces.push(text.slice(from, offset), document.createElement('span'));
+    from = offset;
+  }
+  // Only the text up to the last offset is laid out, with the rest of its line: a mark with
+  // nothing after it would stand at the top in WebKit.
+  const lineEnd = text.indexOf('\n', from);
+  mirror.replaceChildren(...pieces, text.slice(from, lineEnd < 0 ? undefined : lineEnd) || ' ');
+  const tops = [...mirror.querySelectorAll('span')].map((span) => span.offsetTop);
+  mirror.replaceChildren();
+  mirror.style.font = '';
+  return tops;
+}
+
+function scrollViewerTo(offset) {
+  viewer.scrollTop = viewerTops([offset])[0];
+}
+
+function viewerLineHeight() {
+  const [first, second] = viewerTops([0, viewer.value.indexOf('\n') + 1]);
+  return second - first || parseFloat(getComputedStyle(viewer).fontSize);
+}
+
+function scrollViewer(key, ctrl) {
+  const line = viewerLineHeight();
+  const page = Math.max(line, Math.floor((viewer.clientHeight - 8) / line) * line);
+  const steps = { ArrowUp: -line, ArrowDown: line, PageUp: -page, PageDown: page };
+  if (key === 'Home' || (ctrl && key === 'ArrowUp')) viewer.scrollTop = 0;
+  else if (key === 'End' || (ctrl && key === 'ArrowDown')) viewer.scrollTop = viewer.scrollHeight;
+  else viewer.scrollTop += steps[key];
+}
+
+function showTypedSection(typed) {
+  typedSection = typed;
+  viewerNote.textContent = typed;
+  viewerNote.hidden = typed === '';
+}
+
+function goToTypedSection() {
+  const mark = viewerMarks(viewer.value).find((candidate) => candidate.number === typedSection);
+  showTypedSection('');
+  if (mark) scrollViewerTo(mark.offset);
+}
+
+// The section being read: the last place whose line stands at or above the viewer's top.
+function manualAnchorBeingRead() {
+  const marks = viewerMarks(viewer.value);
+  const tops = viewerTops(marks.map((mark) => mark.offset));
+  let anchor = '';
+  tops.forEach((top, i) => {
+    if (top <= viewer.scrollTop + 1) anchor = marks[i].anchor;
+  });
+  return anchor;
+}
+
+function openManualPage() {
+  const anchor = viewerTextName === '2.TXT' ? manualAnchorBeingRead() : '';
+  const url = new URL(MANUAL_PAGE, document.baseURI);
+  url.hash = anchor;
+  window.open(url.href, '_blank', 'noopener');
+}
+
+function openFind() {
+  findField.hidden = false;
+  findField.select();
+  findField.focus();
+}
+
+function closeFind() {
+  if (findField.hidden) return false;
+  findField.hidden = true;
+  viewer.focus({ preventScroll: true });
+  return true;
+}
+
+// Finds the field's text in the viewer, ignoring case, from the current match on (forward) or
+// before it (backward), wrapping round the text's ends; the match is selected and shown.
+function findInViewer(direction, again = true) {
+  const wanted = findField.value.toLowerCase();
+  if (wanted === '') return;
+  const text = viewer.value.toLowerCase();
+  const start = viewer.selectionStart;
+  let at;
+  if (direction > 0) {
+    at = text.indexOf(wanted, again ? start + 1 : start);
+    if (at < 0) at = text.indexOf(wanted);
+  } else {
+    at = start > 0 ? text.lastIndexOf(wanted, start - 1) : -1;
+    if (at < 0) at = text.lastIndexOf(wanted);
+  }
+  if (at < 0) return;
+  viewer.setSelectionRange(at, at + wanted.length);
+  const top = viewerTops([at])[0];
+  if (top < viewer.scrollTop || top > viewer.scrollTop + viewer.clientHeight - 2 * viewerLineHeight())
+    viewer.scrollTop = top - viewerLineHeight();
+}
+
+findField.addEventListener('input', () => findInViewer(1, false));
+
+// The viewer's text area is not read-only, so that Shift with the arrows selects in every
+// engine; nothing typed, pasted, dropped or composed changes its text.
+viewer.addEventListener('beforeinput', (event) => event.preventDefault());
+viewer.addEventListener('input', () => {
+  const top = viewer.scrollTop;
+  viewer.value = viewerText;
+  viewer.scrollTop = top;
+});
+
+const VIEWER_SCROLL_KEYS = new Set(['ArrowUp', 'ArrowDown', 'PageUp', 'PageDown', 'Home', 'End']);
+
+// The viewer's keys; true for a key it took. Every key but a selection and a copy is the
+// viewer's, so nothing typed reaches the program behind it.
+function viewerKey(event) {
+  const { key } = event;
+  const plain = !event.ctrlKey && !event.altKey && !event.metaKey;
+  if (key === 'Escape') {
+    if (!closeFind()) hideViewer();
+    return true;
+  }
+  if (key === 'F3' || (event.target === findField && key === 'Enter')) {
+    findInViewer(event.shiftKey ? -1 : 1);
+    return true;
+  }
+  if (event.ctrlKey && !event.altKey && (key === 'f' || key === 'F' || event.code === 'KeyF')) {
+    openFind();
+    return true;
+  }
+  if (key === 'F1') {
+    openManualPage();
+    return true;
+  }
+  if (event.target === findField) return key === 'Tab';
+  // By the key's place, so that a Russian layout copies too.
+  if (event.ctrlKey && ['KeyC', 'KeyA', 'Insert'].includes(event.code)) return false;
+  if (VIEWER_SCROLL_KEYS.has(key)) {
+    if (event.shiftKey) return false;
+    scrollViewer(key, event.ctrlKey);
+    return true;
+  }
+  if (plain && (/^[0-9]$/.test(key) || (key === '.' && /^\d+$/.test(typedSection)))) {
+    showTypedSection(typedSection + key);
+    return true;
+  }
+  if (key === 'Backspace') showTypedSection(typedSection.slice(0, -1));
+  else if (key === 'Enter') goToTypedSection();
+  else if (key !== 'Shift' && key !== 'Control') showTypedSection('');
+  return true;
 }
 
 // --- The run window --------------------------------------------------------------------------
@@ -411,6 +716,7 @@ function applyView() {
     output.tabIndex = view.inputVisible ? -1 : 0;
   }
   if (view.inputVisible) showPrompt(view.prompt);
+  if (view.typing) answerField.value = view.entry;
   if (cornerNote.textContent !== view.note) cornerNote.textContent = view.note;
   cornerNote.hidden = view.note === '';
   followClock(view.clock);
@@ -475,6 +781,8 @@ function runClicked() {
 function closeRunWindow() {
   if (!runShown()) return;
   runWindow.hidden = true;
+  // The machine view closes with the window: the next run's first F2 shows it again.
+  machineShown = false;
   machineView.hidden = true;
   call('zuro_closed');
   applyView();
@@ -558,6 +866,12 @@ const editorKeys = {
   F1: () => showViewerText('2.TXT'),
 };
 
+// Tab in the editor's text has nowhere else to take the focus, and enters nothing, as on the
+// desktop: the keyboard stays in the page.
+function tabInEditor(event) {
+  return event.key === 'Tab' && event.target === program && !event.ctrlKey && !event.altKey && !event.metaKey;
+}
+
 function editorKey(event) {
   if (!editor.contains(document.activeElement) || !movePanel.hidden || !viewer.hidden) return false;
   if (event.altKey || event.metaKey || event.shiftKey) return false;
@@ -568,10 +882,185 @@ function editorKey(event) {
   return true;
 }
 
+// F5 is the page's while it has the focus: it runs or does nothing, and never reloads the
+// page with the run and the cells in it.
 document.addEventListener('keydown', (event) => {
-  if (errorBox.open || editor.hidden) return;
-  const handled = runShown() ? runKey(event) : editorKey(event);
-  if (handled) event.preventDefault();
+  let handled = false;
+  if (!editor.hidden && !errorBox.open && !saveBox.open)
+    handled = runShown() ? runKey(event) : viewer.hidden ? editorKey(event) || tabInEditor(event) : viewerKey(event);
+  if (handled || event.key === 'F5') event.preventDefault();
+});
+
+// --- The check (F6) -------------------------------------------------------------------------
+// F6 checks the editor's displayed lines against a task, Shift+F6 chooses another; the
+// cases run in the core a slice at a time from the page's clock, so the page goes on
+// answering. The panel "ПРОВЕРКА" shows the sheet the grading library makes; Enter or a
+// click on a case replays it in the run window.
+
+const checkView = $('CheckView');
+const checkCases = $('CheckCases');
+const taskChooser = $('TaskChooser');
+const CHECK_SLICE_MILLISECONDS = 8;
+const CHECK_VIEW_WIDTH = 360;
+let checkTimer = 0;
+
+function placeCheckView() {
+  const besideRight = editorPlace.left + EDITOR_SIZE.width + 8;
+  const left = besideRight + CHECK_VIEW_WIDTH <= window.innerWidth ? besideRight : Math.max(0, editorPlace.left - CHECK_VIEW_WIDTH - 8);
+  checkView.style.left = `${left}px`;
+  checkView.style.top = `${editorPlace.top}px`;
+}
+
+// The course's tasks and a last row for a task file; resolves to the chosen row's action,
+// or null when cancelled.
+function askForTask() {
+  const list = $('TaskList');
+  const courseTasks = JSON.parse(call('zuro_course_tasks', 'string'));
+  return new Promise((resolve) => {
+    const choose = (chosen) => {
+      taskChooser.onclose = null;
+      taskChooser.close();
+      resolve(chosen);
+    };
+    const row = (label, chosen) => {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.textContent = label;
+      button.addEventListener('click', () => choose(chosen));
+      return button;
+    };
+    list.replaceChildren(
+      ...courseTasks.map((task) => row(task.label, { course: task.path })),
+      row('ФАЙЛ ЗАДАНИЯ…', { file: true }),
+    );
+    taskChooser.onclose = () => resolve(null);
+    taskChooser.showModal();
+    list.firstElementChild.focus();
+  });
+}
+
+async function chooseTaskFile() {
+  const input = $('TaskInput');
+  if (!window.showOpenFilePicker) return chooseWithInput(input);
+  try {
+    const [handle] = await window.showOpenFilePicker({ types: [{ description: 'ЗАДАНИЯ', accept: { 'text/plain': ['.toml'] } }] });
+    return await handle.getFile();
+  } catch (failure) {
+    if (failure.name === 'AbortError') return null;
+    throw failure;
+  }
+}
+
+// True once a task is chosen; a task that cannot be read leaves the one chosen before.
+async function chooseTask() {
+  const chosen = await askForTask();
+  if (!chosen) return false;
+  let failure;
+  if (chosen.course) {
+    failure = call('zuro_choose_course_task', 'string', ['string'], [chosen.course]);
+  } else {
+    let file;
+    try {
+      file = await chooseTaskFile();
+    } catch (problem) {
+      failure = `Cannot open file. ${problem.message}`;
+    }
+    if (!file && !failure) return false;
+    if (file) failure = call('zuro_choose_task_text', 'string', ['string', 'string'], [await file.text(), file.name]);
+  }
+  if (failure) {
+    await showError(failure);
+    return false;
+  }
+  return true;
+}
+
+async function checkPressed(chooseAnother) {
+  if (chooseAnother || !call('zuro_task_chosen', 'number')) {
+    if (!(await chooseTask())) return;
+  }
+  const lines = displayedLines();
+  call('zuro_check_start', null, ['string', 'number'], [lines.join('\n'), lines.length]);
+  if (checkView.hidden) {
+    placeCheckView();
+    checkView.hidden = false;
+  }
+  clearTimeout(checkTimer);
+  program.focus();
+  checkSlice();
+}
+
+function checkSlice() {
+  // "ЗАКРЫТЬ" ended the session: the check ends with it.
+  if (editor.hidden) {
+    checkView.hidden = true;
+    checkTimer = 0;
+    return;
+  }
+  const sheet = JSON.parse(call('zuro_check_slice', 'string', ['number'], [CHECK_SLICE_MILLISECONDS]));
+  showSheet(sheet);
+  checkTimer = sheet.finished ? 0 : setTimeout(checkSlice, 0);
+  checkView.dataset.running = String(!sheet.finished);
+  // The failing case is the one replayed first: Enter replays it.
+  if (sheet.finished && sheet.failure !== null && editor.contains(document.activeElement)) checkCases.children[sheet.failure].focus();
+}
+
+function showSheet(sheet) {
+  $('CheckTitle').textContent = sheet.title;
+  $('CheckPoints').textContent = sheet.pointsLine;
+  while (checkCases.children.length > sheet.rows.length) checkCases.lastElementChild.remove();
+  sheet.rows.forEach((row, i) => {
+    let item = checkCases.children[i];
+    if (!item) {
+      item = document.createElement('div');
+      item.className = 'case';
+      item.tabIndex = 0;
+      item.setAttribute('role', 'option');
+      checkCases.append(item);
+    }
+    if (item.textContent !== row.line) item.textContent = row.line;
+  });
+  $('CheckDifference').textContent = sheet.difference;
+}
+
+// Escape on the panel closes it, as on the desktop; a check going on ends with it.
+function closeCheckView() {
+  clearTimeout(checkTimer);
+  checkTimer = 0;
+  checkView.dataset.running = 'false';
+  checkView.hidden = true;
+  program.focus();
+}
+
+function replayCase(row) {
+  if (runShown() || !call('zuro_check_replay', 'number', ['number'], [row])) return;
+  runClicked();
+}
+
+checkCases.addEventListener('click', (event) => {
+  const row = [...checkCases.children].indexOf(event.target);
+  if (event.button === 0 && row >= 0) replayCase(row);
+});
+checkCases.addEventListener('keydown', (event) => {
+  const row = [...checkCases.children].indexOf(event.target);
+  if (row < 0) return;
+  const step = { ArrowDown: 1, ArrowUp: -1 }[event.key];
+  if (event.key === 'Escape') closeCheckView();
+  else if (event.key === 'Enter') replayCase(row);
+  else if (step) checkCases.children[row + step]?.focus();
+  else return;
+  event.preventDefault();
+});
+
+// F6 and Shift+F6 from the editor and from the panel, while neither a run, a box nor the
+// chooser is open.
+document.addEventListener('keydown', (event) => {
+  if (event.key !== 'F6' || event.ctrlKey || event.altKey || event.metaKey) return;
+  event.preventDefault();
+  if (errorBox.open || taskChooser.open || editor.hidden || runShown()) return;
+  if (!editor.contains(document.activeElement) && !checkView.contains(document.activeElement)) return;
+  if (!movePanel.hidden || !viewer.hidden) return;
+  checkPressed(event.shiftKey);
 });
 
 // --- Wiring ----------------------------------------------------------------------------------
@@ -596,10 +1085,7 @@ onClick($('Label10'), () => moveEditor(MOVE_STEP, 0));
 onClick($('Label11'), () => moveEditor(-MOVE_STEP, 0));
 onClick($('Label12'), () => moveEditor(0, MOVE_STEP));
 onClick($('Label13'), () => { movePanel.hidden = true; });
-onClick(viewer, () => {
-  viewer.hidden = true;
-  editor.focus();
-});
+onClick(viewer, hideViewer);
 onClick(output, () => {
   call('zuro_output_clicked');
   applyView();
@@ -609,8 +1095,10 @@ $('Restart').addEventListener('click', () => location.reload());
 
 // Labels and the move panel never take the focus: the editor text keeps it.
 editor.addEventListener('mousedown', (event) => {
-  if (event.target !== program && event.target !== viewer) event.preventDefault();
+  if (![program, viewer, findField].includes(event.target)) event.preventDefault();
 });
+// The machine view is a panel beside the run window, which keeps the keyboard.
+machineView.addEventListener('mousedown', (event) => event.preventDefault());
 runWindow.addEventListener('mousedown', (event) => {
   if (event.target !== output && event.target !== answerField) event.preventDefault();
 });
@@ -773,6 +1261,8 @@ try {
 editor.tabIndex = -1;
 placeEditor();
 editor.hidden = false;
+giveDesktopInnerWidth(program);
+giveDesktopLetterWidths(program);
 program.value = kept ?? '\n';
 program.setSelectionRange(0, 0);
 program.focus();

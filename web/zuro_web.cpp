@@ -4,17 +4,21 @@
 // the desktop. Failures never cross as exceptions: they reach the page as the error box's
 // text.
 
+#include "check_sheet.h"
 #include "cp1251.h"
 #include "error.h"
 #include "learner_session.h"
 #include "machine.h"
 #include "program_file.h"
+#include "pupil_check.h"
+#include "task_file.h"
 
 #include <emscripten/emscripten.h>
 #include <sys/stat.h>
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -139,6 +143,12 @@ struct Page {
     std::optional<uint32_t> fixedSeed;
     zuro::LearnerSession session{machine, view,
                                  [this] { return fixedSeed ? *fixedSeed : zuro::clockSeed(); }};
+
+    // The pupil's check: the task F6 checks against, the check going on or done, and the
+    // case the next opening of the run window replays.
+    std::optional<zuro::Task> task;
+    std::unique_ptr<zuro::PupilCheck> check;
+    std::optional<std::size_t> replayNext;
 };
 
 Page& page() {
@@ -216,6 +226,41 @@ std::string failureOnly(std::string failure) {
 }
 
 constexpr const char* kProgramFile = "/program";
+// Where the course's task files are built into the module's file system.
+constexpr const char* kCourseTasks = "/tasks";
+
+// The check window's sheet: the task, the points, each case's row and the first failing
+// case's difference, as the desktop's check window shows them.
+std::string sheetJson(const zuro::CheckSheet& sheet) {
+    std::string json = "{";
+    appendField(json, "title", jsonUtf8(sheet.title));
+    appendField(json, "points", std::to_string(sheet.points));
+    appendField(json, "mostPoints", std::to_string(sheet.mostPoints));
+    appendField(json, "finished", jsonBool(sheet.finished));
+    appendField(json, "pointsLine", jsonUtf8(zuro::pointsLine(sheet)));
+    appendField(json, "difference", jsonUtf8(zuro::differenceText(sheet)));
+    appendField(json, "failure", sheet.failure ? std::to_string(*sheet.failure) : "null");
+    std::string rows = "[";
+    for (const zuro::CheckSheet::Row& row : sheet.rows) {
+        std::string item = "{";
+        appendField(item, "line", jsonUtf8(zuro::caseLine(row)));
+        appendField(item, "done", jsonBool(row.done));
+        appendField(item, "passed", jsonBool(row.feedback.passed));
+        rows += (rows.size() > 1 ? "," : "") + item + "}";
+    }
+    appendField(json, "rows", rows + "]");
+    return json + "}";
+}
+
+// Makes the task that `read` gives the chosen one; the failure's message, empty when none.
+template <typename Read> std::string chooseTask(const std::string& file, Read read) {
+    try {
+        page().task = read();
+        return {};
+    } catch (const zuro::TaskFileError& error) {
+        return zuro::taskFileProblems(error, file);
+    }
+}
 
 // Rows of two numbers, a cell and its value or a line and its visits, as [[a,b],...].
 template <typename Rows> std::string jsonPairs(const Rows& rows) {
@@ -237,9 +282,16 @@ EMSCRIPTEN_KEEPALIVE void zuro_set_seed(uint32_t seed) {
 }
 
 // The run window opened on the editor's displayed lines (UTF-8, "\n" between them, `count`
-// lines): a new run.
+// lines): a new run; or the replay of a checked case that zuro_check_replay() armed, on the
+// lines it was checked on.
 EMSCRIPTEN_KEEPALIVE void zuro_open(const char* lines, int count) {
-    page().session.open(splitLines(lines, count));
+    Page& shown = page();
+    if (const auto replayed = std::exchange(shown.replayNext, std::nullopt)) {
+        shown.session.open(shown.check->program(),
+                           zuro::caseReplay(shown.check->task().cases[*replayed]));
+        return;
+    }
+    shown.session.open(splitLines(lines, count));
 }
 
 // The page's timer, while the view's clock runs.
@@ -300,6 +352,7 @@ EMSCRIPTEN_KEEPALIVE const char* zuro_view() {
     appendField(json, "failure", jsonUtf8(view.takeFailure()));
     appendField(json, "closeAsked", jsonBool(view.takeCloseAsked()));
     appendField(json, "changedAtOnce", jsonBool(view.takeChangedAtOnce()));
+    appendField(json, "typing", jsonBool(session.typingDue()));
     return handBack(json + "}");
 }
 
@@ -352,6 +405,63 @@ EMSCRIPTEN_KEEPALIVE const char* zuro_error_box_text(const char* message) {
 
 EMSCRIPTEN_KEEPALIVE const char* zuro_program_file_path() {
     return kProgramFile;
+}
+
+// --- The pupil's check (F6) ------------------------------------------------------------------
+
+// The course's tasks built into the page, by section and exercise: [{"label","path"}...].
+EMSCRIPTEN_KEEPALIVE const char* zuro_course_tasks() {
+    std::string json = "[";
+    for (const zuro::CourseTask& task : zuro::courseTasks(kCourseTasks)) {
+        json += json.size() > 1 ? ",{" : "{";
+        json += "\"label\":" + jsonUtf8(task.label) + ",\"path\":" + jsonUtf8(task.path) + "}";
+    }
+    return handBack(json + "]");
+}
+
+// The task later checks use: a course task's file, or the text of a task file the pupil
+// picked, named `name` in messages. Returns the failure's message, empty when none; a task
+// that cannot be read leaves the one chosen before.
+EMSCRIPTEN_KEEPALIVE const char* zuro_choose_course_task(const char* path) {
+    return handBack(chooseTask(path, [&] { return zuro::readTaskFile(path); }));
+}
+
+EMSCRIPTEN_KEEPALIVE const char* zuro_choose_task_text(const char* text, const char* name) {
+    return handBack(chooseTask(name, [&] { return zuro::parseTask(text, name); }));
+}
+
+EMSCRIPTEN_KEEPALIVE int zuro_task_chosen() {
+    return page().task.has_value();
+}
+
+// A check of the editor's displayed lines (as zuro_open() takes them) against the chosen
+// task, in place of one going on; zuro_check_slice() runs it on.
+EMSCRIPTEN_KEEPALIVE void zuro_check_start(const char* lines, int count) {
+    Page& shown = page();
+    if (!shown.task)
+        return;
+    shown.replayNext.reset();
+    shown.check = std::make_unique<zuro::PupilCheck>(*shown.task, splitLines(lines, count));
+}
+
+// Runs the check for about `milliseconds` and returns the check window's sheet, as JSON.
+EMSCRIPTEN_KEEPALIVE const char* zuro_check_slice(double milliseconds) {
+    zuro::PupilCheck& check = *page().check;
+    check.runFor(static_cast<int64_t>(milliseconds * 1e6));
+    return handBack(sheetJson(zuro::checkSheet(check)));
+}
+
+// Arms the replay of the case in the next zuro_open(); false for a case the pupil may not
+// replay.
+EMSCRIPTEN_KEEPALIVE int zuro_check_replay(int row) {
+    Page& shown = page();
+    if (!shown.check || row < 0 ||
+        static_cast<std::size_t>(row) >= shown.check->task().cases.size())
+        return 0;
+    if (!zuro::replayable(shown.check->task().cases[static_cast<std::size_t>(row)]))
+        return 0;
+    shown.replayNext = static_cast<std::size_t>(row);
+    return 1;
 }
 
 } // extern "C"

@@ -7,7 +7,12 @@
 #     file_dialog_place.sh [scaled]
 # With "scaled" the windows are laid out at 1.5 times (QT_FONT_DPI=144), and the left
 # monitor is wider, so that the editor opens on it.
+#     file_dialog_place.sh mutter
+# With "mutter" they are placed under GNOME's compositor (one monitor, 1280 x 1024), where
+# the frame comes from mutter. Each dialog is placed with its frame, within 2 pixels, at
+# every opening: the first once stood 8 or 9 pixels low, placed by its inner size.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/sessions.sh"
 command -v xrandr >/dev/null || fail "xrandr is missing; tools/setup-debian installs x11-xserver-utils"
 
 # Window points of the layout, scaled as the windows are: numerator and denominator.
@@ -22,13 +27,19 @@ fi
 scaled() { echo $(($1 * scale[0] / scale[1])); }
 click_scaled() { click "$editor" "$(scaled "$1")" "$(scaled "$2")"; }
 
-start_x 2000x1024
-# The left one is the primary monitor, where the editor's place is taken from.
-left="0 0 $split $((split == 800 ? 600 : 1024))"
-right="$split 0 $((2000 - split)) 1024"
-xrandr --setmonitor '*left' "$split/211x${left##* }/158+0+0" screen >/dev/null
-xrandr --setmonitor right "$((2000 - split))/317x1024/270+$split+0" none >/dev/null
-start_openbox
+if [ "${1:-}" = mutter ]; then
+    start_compositor mutter
+    split=1280 # one monitor
+    left="0 0 1280 1024"
+else
+    start_x 2000x1024
+    # The left one is the primary monitor, where the editor's place is taken from.
+    left="0 0 $split $((split == 800 ? 600 : 1024))"
+    right="$split 0 $((2000 - split)) 1024"
+    xrandr --setmonitor '*left' "$split/211x${left##* }/158+0+0" screen >/dev/null
+    xrandr --setmonitor right "$((2000 - split))/317x1024/270+$split+0" none >/dev/null
+    start_openbox
+fi
 start_zuro "${environment[@]}"
 await_editor "$(scaled 488)" "$((249 * scale[0] / scale[1] + (scale[0] > scale[1])))"
 source "$(dirname "$0")/moves.sh"
@@ -45,8 +56,7 @@ frame() {
 near() { [ $(($1 > $2 ? $1 - $2 : $2 - $1)) -le "$3" ]; }
 
 # check_dialog LABEL MONITOR_X MONITOR_Y MONITOR_WIDTH MONITOR_HEIGHT: the label's dialog
-# at its place on that monitor (within the window manager's frame, which the dialog cannot
-# know before it first shows), then closed with Escape.
+# at its place on that monitor with the window manager's frame, then closed with Escape.
 check_dialog() {
     local label=$1 mx=$2 my=$3 mw=$4 mh=$5
     click_scaled ${label_at[$label]}
@@ -57,7 +67,7 @@ check_dialog() {
     local x y w h
     read -r x y w h < <(frame "$dialog")
     local want_x=$((mx + (mw - w) / 2)) want_y=$((my + (mh - h) / 3))
-    near "$x" "$want_x" 8 && near "$y" "$want_y" 12 ||
+    near "$x" "$want_x" 2 && near "$y" "$want_y" 2 ||
         fail "the dialog of $label at $x,$y ($w x $h), expected about $want_x,$want_y on the monitor at $mx,$my"
     xdotool key Escape
     await_closed "$dialog" "the dialog of $label"
@@ -79,6 +89,11 @@ check_both() {
 }
 
 check_both
+if [ "${1:-}" = mutter ]; then
+    # At every opening, not only the first.
+    check_both
+    exit 0
+fi
 first=$(editor_monitor)
 # Towards the other monitor, 30 pixels a step, until the editor's middle is over it.
 if [ "${first%% *}" = 0 ]; then arrow=right step=30; else arrow=left step=-30; fi

@@ -355,9 +355,10 @@ try_copy_all() {
 # $output. The output area takes the focus when the run window opens; after "ДА" Tab gives
 # it back.
 readonly end_message="ДЛЯ ПРОДОЛЖЕНИЯ ШЁЛКНИ ТУТ"
+companions=() # windows of the program beside the editor that are no box (the check window)
 run_ended() {
     local box
-    if box=$(other_window "$editor" "$run"); then
+    if box=$(other_window "$editor" "$run" "${companions[@]}"); then
         screenshot box-in-run
         fail "the run showed a box «$(xdotool getwindowname "$box")» (in the screenshots)"
     fi

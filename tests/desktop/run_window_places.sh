@@ -3,11 +3,13 @@
 #   places[_1.5|_dpi144]  the run window opens exactly 50 screen pixels right of and above the
 #                   editor at scale 1, 1.5 (QT_SCALE_FACTOR) or 144 dpi fonts ("dpi144"),
 #                   and at the same place on every F5, also with the editor near the top
-#                   of the screen, where it stays on the screen.
+#                   of the screen or above it (y = 20, 0, -40), where it stands above the
+#                   screen's top.
 #   monitors        two monitors side by side on one screen: with the editor on the smaller
 #                   right one, "МАШИНА" stands on that monitor, clear of the run window.
-#   minimise[_gtk3] a minimise request on "МАШИНА" leaves every window on the screen, and
-#                   F2 then hides the view; also with GTK's platform theme.
+#   minimise[_gtk3] a minimise request on "МАШИНА" leaves every window on the screen, or
+#                   minimises them all, to come back with the editor; F2 then hides the
+#                   view; also with GTK's platform theme.
 source "$(dirname "$0")/lib.sh"
 
 mode=${1:-places}
@@ -59,15 +61,17 @@ places | places_1.5 | places_dpi144)
         await_place "$run" $((ex + 50)) $((ey - 50))
         close_run
     done
-    # Within 50 pixels of the screen's top: the run window's top stays on the screen, at
-    # the same place each time.
-    xdotool windowmove "$editor" 300 20
-    wait_until 5 "the editor near the top" place_is "$editor" 300 20
-    for round in 1 2 3 4; do
-        start_f5
-        await_place "$run" 350 0
-        screenshot "near-the-top-$round"
-        close_run
+    # Near the screen's top and above it: the run window stands 50 above the editor all
+    # the same, above the top too, at the same place each time (it once stopped at 0).
+    for top in 20 0 -40; do
+        xdotool windowmove "$editor" 300 "$top"
+        wait_until 5 "the editor at y = $top" place_is "$editor" 300 "$top"
+        for round in 1 2 3; do
+            start_f5
+            await_place "$run" 350 $((top - 50))
+            screenshot "editor-at-$top-$round"
+            close_run
+        done
     done
     ;;
 monitors)
@@ -109,8 +113,16 @@ minimise | minimise_gtk3)
     await view 10 "the machine view" window_titled "МАШИНА — ЗУРО"
     xdotool windowminimize "$view"
     sleep 0.5
-    wait_until 5 "every window back on the screen after minimising the machine view" \
-        eval 'viewable "$editor" && viewable "$run" && viewable "$view"'
+    # Openbox minimises a window's owners with it, so the whole program goes, as when the
+    # editor is minimised: then restoring the editor brings every window back.
+    all_shown() { viewable "$editor" && viewable "$run" && viewable "$view"; }
+    none_shown() { ! viewable "$editor" && ! viewable "$run" && ! viewable "$view"; }
+    wait_until 5 "every window back on the screen, or all minimised together" \
+        eval 'all_shown || none_shown'
+    if none_shown; then
+        xdotool windowactivate "$editor" 2>/dev/null || xdotool windowmap "$editor"
+        wait_until 5 "every window back on the screen with the editor" all_shown
+    fi
     case $(wm_state "$view") in
     *HIDDEN*) fail "the window manager holds the machine view minimised" ;;
     esac

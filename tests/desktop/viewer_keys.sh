@@ -2,12 +2,17 @@
 # The help as a reader uses it with the keyboard: keys typed while it shows never reach the
 # program behind it («ВЫВ» once became «ВЫВЖЖЖ»); End and Ctrl+Home scroll it; Shift with
 # the arrows selects from the top of what shows and Ctrl+C copies; Escape closes it, and
-# F1 reopens it where it was left.
+# F1 reopens it where it was left. A section's number and Enter go to that section, Ctrl+F
+# finds a text and F3 the next, and F1 opens the manual's page at the section being read.
 source "$(dirname "$0")/lib.sh"
 
 start_x
 start_openbox
-start_zuro
+# The desktop's opener, which F1 over the help calls, writes down what it was given.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\nprintf "%%s\\n" "$*" >>"%s/opened"\n' "$work" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+start_zuro PATH="$work/bin:$PATH"
 await_editor
 
 help_text=$(iconv -f WINDOWS-1251 -t UTF-8 "$(dirname "$ZURO")/2.TXT" | tr -d '\r')
@@ -55,3 +60,30 @@ wait_until 5 "Escape to close the help" viewer_closed
 click "$editor" 200 140
 copy_all
 expect_equal "the program behind the help" "ВЫВ" "$copied"
+
+# Section 5 in two keys and Enter, its heading then at the top.
+click_label СПРАВКА
+wait_until 5 "the help" viewer_shown
+xdotool key 5 Return shift+End
+copy_selection
+expect_equal "the top after 5 and Enter" "$(grep -m 1 '^5\. ' <<<"$help_text")" "$copied"
+xdotool key F1
+wait_until 10 "F1 to open the manual's page" test -s "$work/opened"
+[[ $(cat "$work/opened") == file://*manual.html#section-5 ]] ||
+    fail "F1 opened «$(cat "$work/opened")», not the manual at section 5"
+
+# Found with Ctrl+F, the selection is the text sought.
+xdotool key ctrl+f
+type_text "ШПАРГАЛКА"
+xdotool key Return
+xdotool key Escape
+sleep 0.3
+viewer_shown || fail "Escape in the find field closed the help"
+copy_selection
+expect_equal "the text found" "ШПАРГАЛКА" "$copied"
+xdotool key Escape
+wait_until 5 "Escape to close the help" viewer_closed
+xdotool key ctrl+End # the program was left selected by Ctrl+A
+type_text "ЗАГ 1"
+copy_all
+expect_equal "the program typed after the help" "ВЫВЗАГ 1" "$copied"

@@ -100,20 +100,14 @@ void EditorInputTest::keysNeverReachTheProgramBehindTheViewer() {
     QCOMPARE(focus(), editor_->controls.viewer);
     QTest::mouseRelease(editor_->controls.viewer->viewport(), Qt::LeftButton);
     QVERIFY(!editor_->controls.viewer->isVisible());
-    QCOMPARE(focus(), &editor_->window); // the window itself, no control
-    type(u"b"_qs);
-    QCOMPARE(editor_->controls.programText->text(), u"ВЫВ"_qs);
-
-    // Tab brings the focus back to the editor; so would a click into it.
-    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Tab);
+    // Closed, the viewer gives the keyboard back to the program, where it was left.
     QCOMPARE(focus(), editor_->controls.programText);
     type(u"c"_qs);
     QCOMPARE(editor_->controls.programText->text(), u"ВЫВc"_qs);
 }
 
 void EditorInputTest::editorTakesTheFocusBackWhenTheWindowIsActivated() {
-    editor_->controls.viewer->show();
-    click(editor_->controls.viewer->viewport());
+    editor_->window.setFocus(); // no control holds the focus
     QCOMPARE(focus(), &editor_->window);
 
     // Away to another window (a dialog, a run, another application) and back.

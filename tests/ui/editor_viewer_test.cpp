@@ -4,6 +4,7 @@
 
 #include "editor_test_support.h"
 
+#include "Cp1251Text.h"
 #include "TextAreas.h"
 #include "temporary_folder.h"
 
@@ -12,6 +13,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -29,6 +32,34 @@ std::string numberedLines(const char* name, int count) {
 
 void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+}
+
+// Keys that type the text, one a character.
+void typeKeys(const QString& text) {
+    for (const QChar character : text)
+        QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown,
+                            QString(character), Qt::NoModifier);
+}
+
+// A manual as the help is written: a title, its contents (whose lines are the headings'
+// own), then three sections of numbered paragraphs with exercises, far longer than the
+// viewer shows. "ЯБЛОКО" stands in sections 1 and 3.
+std::string manual() {
+    QString text = u"СПРАВКА\n\nСОДЕРЖАНИЕ\n1. ПЕРВЫЙ\n2. ВТОРОЙ\n3. ТРЕТИЙ\n"_qs;
+    const QStringList titles = {u"ПЕРВЫЙ"_qs, u"ВТОРОЙ"_qs, u"ТРЕТИЙ"_qs};
+    for (int section = 1; section <= 3; ++section) {
+        text += u"\n%1. %2\n"_qs.arg(section).arg(titles[section - 1]);
+        for (int line = 1; line <= 40; ++line) {
+            text += u"\nАбзац %1.%2"_qs.arg(section).arg(line);
+            if (line == 20 && section != 2)
+                text += u" ЯБЛОКО"_qs;
+            if (line % 10 == 0)
+                text += u"\n\nУпражнение %1.%2. Подумай."_qs.arg(section).arg(line / 10);
+        }
+        text += u"\n"_qs;
+    }
+    text.replace(u"\n"_qs, u"\r\n"_qs);
+    return encodeCp1251(text);
 }
 
 } // namespace
@@ -71,10 +102,20 @@ private slots:
     void eachTextReopensWhereItWasLeft();
     void selectionMadeWithShiftIsCopied();
     void f1OverTheHelpOpensTheManualsPage();
+    void aSectionsNumberAndEnterGoThere_data();
+    void aSectionsNumberAndEnterGoThere();
+    void findGoesRoundBothWays();
+    void f1OpensTheManualAtTheSectionRead();
 
 private:
     ViewerTextArea* viewer() const { return editor_->controls.viewer; }
     QScrollBar* bar() const { return viewer()->verticalScrollBar(); }
+    // The top line of what the viewer shows.
+    QString topLine() const { return viewer()->cursorForPosition(QPoint(0, 0)).block().text(); }
+    void openManual() {
+        zuro::testing::writeBytes(folder_->path() / "2.TXT", manual());
+        openHelp();
+    }
     void openHelp() {
         QTest::mouseClick(editor_->controls.helpLabel, Qt::LeftButton);
         QVERIFY(viewer()->isVisible());
@@ -140,7 +181,7 @@ void EditorViewerTest::escapeClosesAsAClickDoes() {
     openHelp();
     key(Qt::Key_Escape);
     QVERIFY(!viewer()->isVisible());
-    QCOMPARE(QApplication::focusWidget(), &editor_->window); // as after a click
+    QCOMPARE(QApplication::focusWidget(), editor_->controls.programText); // as after a click
     // The labels take their keys again.
     QTest::keyClick(&editor_->window, Qt::Key_F1);
     QVERIFY(viewer()->isVisible());
@@ -198,6 +239,120 @@ void EditorViewerTest::f1OverTheHelpOpensTheManualsPage() {
     QCOMPARE(desktop.urls.first(),
              QUrl::fromLocalFile(QDir::cleanPath(QStringLiteral(ZURO_BUILD_DIR "/manual.html"))));
     QVERIFY(viewer()->isVisible());
+}
+
+// A section's number, or an exercise's, and Enter bring it to the top; the number shows in
+// the corner while it is typed. Finding a section once took up to 299 PageDown presses.
+void EditorViewerTest::aSectionsNumberAndEnterGoThere_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("top"); // the line then at the top; empty: where it was
+    QTest::addColumn<QString>("note");
+    QTest::newRow("a section, not its line in the contents") << "3"
+                                                             << "3. ТРЕТИЙ"
+                                                             << "";
+    QTest::newRow("section 2") << "2"
+                               << "2. ВТОРОЙ"
+                               << "";
+    QTest::newRow("an exercise") << "2.3"
+                                 << "Упражнение 2.3. Подумай."
+                                 << "";
+    QTest::newRow("an exercise, with the keypad's comma") << "2,3"
+                                                          << "Упражнение 2.3. Подумай."
+                                                          << "";
+    QTest::newRow("corrected with Backspace") << "13\b"
+                                              << "1. ПЕРВЫЙ"
+                                              << "";
+    QTest::newRow("no such section") << "7"
+                                     << ""
+                                     << "НЕТ РАЗДЕЛА 7";
+    QTest::newRow("no such exercise") << "1.9"
+                                      << ""
+                                      << "НЕТ РАЗДЕЛА 1.9";
+}
+
+void EditorViewerTest::aSectionsNumberAndEnterGoThere() {
+    QFETCH(QString, typed);
+    QFETCH(QString, top);
+    QFETCH(QString, note);
+    openManual();
+    const QString before = topLine();
+    auto* corner = viewer()->findChild<QLabel*>(u"ViewerNumber"_qs);
+    QVERIFY(corner);
+    for (const QChar character : typed) {
+        if (character == u'\b')
+            key(Qt::Key_Backspace);
+        else
+            typeKeys(character);
+    }
+    QVERIFY(corner->isVisible());
+    QCOMPARE(corner->text(),
+             u"РАЗДЕЛ "_qs +
+                 typed.section(u'\b', 0, 0).chopped(typed.count(u'\b')).replace(u',', u'.'));
+    key(Qt::Key_Return);
+    QCOMPARE(topLine(), top.isEmpty() ? before : top);
+    QCOMPARE(corner->isVisible(), !note.isEmpty());
+    if (!note.isEmpty())
+        QCOMPARE(corner->text(), note);
+    QVERIFY(viewer()->isVisible());
+    QCOMPARE(editor_->controls.programText->text(), u"\n"_qs);
+}
+
+void EditorViewerTest::findGoesRoundBothWays() {
+    openManual();
+    const QString text = viewer()->toPlainText();
+    const int first = static_cast<int>(text.indexOf(u"ЯБЛОКО"_qs));
+    const int second = static_cast<int>(text.indexOf(u"ЯБЛОКО"_qs, first + 1));
+    QVERIFY(first > 0 && second > first);
+    auto* field = viewer()->findChild<QLineEdit*>(u"ViewerFind"_qs);
+    QVERIFY(field);
+    key(Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(field->isVisible());
+    QCOMPARE(QApplication::focusWidget(), field);
+    typeKeys(u"яблоко"_qs);
+    const auto found = [&] { return viewer()->textCursor().selectionStart(); };
+    key(Qt::Key_Return);
+    QCOMPARE(found(), first);
+    key(Qt::Key_F3);
+    QCOMPARE(found(), second);
+    key(Qt::Key_F3); // round from the top
+    QCOMPARE(found(), first);
+    key(Qt::Key_F3, Qt::ShiftModifier); // round from the end
+    QCOMPARE(found(), second);
+    QCOMPARE(viewer()->textCursor().selectedText(), u"ЯБЛОКО"_qs);
+
+    // Escape closes the field first, and F3 still finds; then Escape closes the viewer.
+    key(Qt::Key_Escape);
+    QVERIFY(!field->isVisible());
+    QVERIFY(viewer()->isVisible());
+    QCOMPARE(QApplication::focusWidget(), viewer());
+    key(Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(found(), first);
+    key(Qt::Key_Escape);
+    QVERIFY(!viewer()->isVisible());
+    QCOMPARE(QApplication::focusWidget(), editor_->controls.programText);
+    QCOMPARE(editor_->controls.programText->text(), u"\n"_qs);
+}
+
+// F1 once opened the page at its top whatever was being read.
+void EditorViewerTest::f1OpensTheManualAtTheSectionRead() {
+    UrlCatcher desktop;
+    QDesktopServices::setUrlHandler(u"file"_qs, &desktop, "open");
+    openManual();
+    key(Qt::Key_F1); // before the first section: the page's top
+    typeKeys(u"2.3"_qs);
+    key(Qt::Key_Return);
+    key(Qt::Key_F1); // an exercise of section 2
+    key(Qt::Key_PageDown);
+    key(Qt::Key_PageDown);
+    const QString read = topLine();
+    key(Qt::Key_F1);
+    QDesktopServices::unsetUrlHandler(u"file"_qs);
+    QCOMPARE(desktop.urls.size(), 3);
+    QCOMPARE(desktop.urls[0].fragment(), QString());
+    QCOMPARE(desktop.urls[1].fragment(), u"section-2"_qs);
+    QCOMPARE(desktop.urls[2].fragment(),
+             u"section-%1"_qs.arg(read.section(u'.', 0, 0).section(u' ', -1)));
+    QCOMPARE(desktop.urls[2].adjusted(QUrl::RemoveFragment), desktop.urls[0]);
 }
 
 QTEST_MAIN(EditorViewerTest)

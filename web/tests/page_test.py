@@ -240,6 +240,8 @@ class PageTest(unittest.TestCase):
         self.assertRegex(text, r'^Cannot open file "http://127\.0\.0\.1:\d+/2\.TXT"\. Not Found\.$')
         self.click_at(*self.center_of("ErrorOk"))
         self.assertFalse(self.shown("Memo2"))
+        # The editor's text has the keyboard again once the box is closed.
+        self.assertEqual(self.js("return document.activeElement.id"), "Memo1")
 
     def center_of(self, element_id):
         x, y, w, h = self.rect(element_id)
@@ -279,6 +281,7 @@ class PageTest(unittest.TestCase):
         self.assertEqual(self.output_lines(), ["КЛАВИША", END_MESSAGE])
         self.keys(Keys.ESCAPE)
         ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("s").key_up(Keys.CONTROL).perform()
+        self.accept_file_name("ПРОГРАММА")
         self.assertEqual(self.downloaded("ПРОГРАММА.ZUR"), "ПСТ КЛАВИША".encode("cp1251"))
         ActionChains(self.driver).key_down(Keys.CONTROL).send_keys("n").key_up(Keys.CONTROL).perform()
         self.assertEqual(self.js("return document.getElementById('Memo1').value"), "")
@@ -308,6 +311,14 @@ class PageTest(unittest.TestCase):
 
     # --- files -----------------------------------------------------------------------------
 
+    def accept_file_name(self, offered):
+        """Where there is no save picker the page asks for the name: Enter takes the one offered."""
+        self.wait_for(lambda: self.js("return document.getElementById('SaveBox').open"), what="the name dialog")
+        self.assertEqual(self.js("return document.getElementById('SaveName').value"), offered)
+        self.keys(Keys.ENTER)
+        self.wait_for(lambda: not self.js("return document.getElementById('SaveBox').open"),
+                      what="the name dialog to close")
+
     def downloaded(self, name):
         path = os.path.join(self.downloads, name)
         self.wait_for(lambda: os.path.exists(path) and not os.path.exists(path + ".crdownload"),
@@ -329,12 +340,64 @@ class PageTest(unittest.TestCase):
         finally:
             source.unlink()
         self.click_command("Label3")
+        self.accept_file_name("zuro-lf-only")
         self.assertEqual(self.downloaded("zuro-lf-only.ZUR"), "ЗАГ 2\r\nУМН 21\r\nВЫВ".encode("cp1251"))
 
         os.remove(os.path.join(self.downloads, "zuro-lf-only.ZUR"))
         self.click_command("Label6")
         self.click_command("Label3")
+        self.accept_file_name("zuro-lf-only")
         self.assertEqual(self.downloaded("zuro-lf-only.ZUR"), b"")
+
+    def stored_files(self):
+        """The files in the page's own storage folder, by name, with their bytes."""
+        return self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            (async () => {
+              const folder = await navigator.storage.getDirectory();
+              const files = {};
+              for await (const [name, handle] of folder.entries())
+                files[name] = [...new Uint8Array(await (await handle.getFile()).arrayBuffer())];
+              return files;
+            })().then(done, (failure) => done(String(failure)));""")
+
+    def test_the_save_picker_is_offered_the_typed_name_with_zur_and_lists_only_program_files(self):
+        # The picker stands for Chromium's, pressed Save at once: it makes the file it offers,
+        # in the page's own storage folder, and hands it back (picker_test.py drives the real
+        # one).
+        self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            navigator.storage.getDirectory().then(async (folder) => {
+              for await (const name of folder.keys()) await folder.removeEntry(name);
+            }).then(done);""")
+        self.js("""window.pickerOptions = [];
+            window.showSaveFilePicker = async (options) => {
+              window.pickerOptions.push(options);
+              const folder = await navigator.storage.getDirectory();
+              return folder.getFileHandle(options.suggestedName, { create: true });
+            };""")
+        cases = [("ПРИВЕТ", "ПРОГРАММА", ["ПРИВЕТ.ZUR"]),
+                 ("ПРИВЕТ.ZUR", "ПРИВЕТ", ["ПРИВЕТ.ZUR", "ПРИВЕТ.ZUR.ZUR"])]
+        for typed, offered, files in cases:
+            with self.subTest(typed=typed):
+                self.set_program(f"ПСТ {typed}")
+                self.click_command("Label3")
+                self.wait_for(lambda: self.js("return document.getElementById('SaveBox').open"), what="the name dialog")
+                self.assertEqual(self.js("return document.getElementById('SaveName').value"), offered)
+                self.keys(typed, Keys.ENTER)
+                saved = f"{typed}.ZUR"
+                self.wait_for(lambda: sorted(self.stored_files()) == files
+                              and self.stored_files()[saved] == list(f"ПСТ {typed}".encode("cp1251")),
+                              what=f"the files {files}")
+                (options,) = self.js("return window.pickerOptions")
+                self.assertEqual(options["suggestedName"], saved)
+                # «ФАЙЛЫ ЗУРО», the pickers' filter, takes the name saved and no other text files.
+                (kind,) = options["types"]
+                self.assertEqual(kind["description"], "ФАЙЛЫ ЗУРО")
+                self.assertEqual(list(kind["accept"].values()), [[".ZUR"]])
+                self.assertNotIn("text/plain", kind["accept"])
+                self.assertEqual(self.js("return document.activeElement.id"), "Memo1")
+                self.js("window.pickerOptions = []")
 
     # --- the run window --------------------------------------------------------------------
 
@@ -579,6 +642,10 @@ class PageTest(unittest.TestCase):
         """The README's picture: both windows and the machine view after a run."""
         self.set_program("ЗАГ 2\nУМН 21\nВЫВ\nПЕР 1\nПСТ ГОТОВО")
         self.run_to_end()
+        # As on the desktop, the picture is taken once the run window's keys have left its
+        # corner.
+        self.wait_for(lambda: self.js("return document.getElementById('CornerNote').hidden"), seconds=5,
+                      what="the key hint to go")
         self.keys(Keys.F2)
         self.wait_for(lambda: "ШАГОВ 5" in self.machine("MachineSteps"), what="the machine view")
         left, top = self.run_origin()
@@ -588,6 +655,7 @@ class PageTest(unittest.TestCase):
                 "height": bottom - top + 20, "scale": 1}
         shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {"format": "png", "clip": clip})
         picture = pathlib.Path(os.environ.get("ZURO_WEB_PICTURE", BUILD / "web.png"))
+        self.assertTrue(self.js("return document.getElementById('CornerNote').hidden"))
         picture.write_bytes(base64.b64decode(shot["data"]))
         self.assertEqual(picture.read_bytes()[:8], b"\x89PNG\r\n\x1a\n")
 
