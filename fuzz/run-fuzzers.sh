@@ -19,7 +19,7 @@ seconds=$1
 build=${2:-build-fuzz}
 workers=${ZURO_FUZZ_WORKERS:-1}
 targets=(fuzz_integer_text fuzz_learner_session fuzz_program fuzz_program_file fuzz_run_history
-    fuzz_task_file)
+    fuzz_task_file fuzz_class_requests)
 
 if ! command -v clang++ >/dev/null; then
     echo "run-fuzzers: clang++ is not installed" >&2
@@ -44,7 +44,8 @@ trap 'stop_all; exit 130' INT TERM
 declare -A extra=([fuzz_program]="-max_len=2048 -len_control=0"
     [fuzz_learner_session]="-max_len=1024 -len_control=0"
     [fuzz_run_history]="-max_len=1024 -len_control=0"
-    [fuzz_task_file]="-max_len=102400")
+    [fuzz_task_file]="-max_len=102400"
+    [fuzz_class_requests]="-max_len=4096")
 
 for target in "${targets[@]}"; do
     mkdir -p "$work/$target/corpus"

@@ -10,7 +10,7 @@ namespace {
 
 const QString kPaceOption = QStringLiteral("--pace");
 
-const char kUsage[] = "Usage: zuro [--pace N] [FILE]\n";
+const char kUsage[] = "Usage: zuro [--pace N] [--class URL] [FILE]\n";
 
 // Qt's own options, which the toolkit takes from the command line itself; those that take
 // a value are marked.
@@ -50,6 +50,7 @@ QString helpText() {
                "file.\n"
                "\n"
                "  --pace N    the run window starts at N steps a second: %2 (default 64)\n"
+               "  --class URL F7 hands the program in to the class server at URL\n"
                "  --help      show this help and exit\n"
                "  --version   show the version and exit\n"
                "\n"
@@ -84,6 +85,14 @@ StartOptions readStartOptions(const QStringList& arguments) {
         }
         if (const ToolkitOption* toolkit = toolkitOption(argument)) {
             i += toolkit->takesValue;
+            continue;
+        }
+        if (argument == u"--class") {
+            if (++i == arguments.size()) {
+                options.error = QStringLiteral("--class needs the class server's address");
+                return options;
+            }
+            options.classServer = arguments.at(i);
             continue;
         }
         QString value;

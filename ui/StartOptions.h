@@ -7,8 +7,9 @@
 
 #include <optional>
 
-// The editor's command line: zuro [--pace N] [FILE], zuro --help, zuro --version. N is a
-// pace of the run window's ladder or "max"; FILE opens as "ОТКРЫТЬ" opens it. Qt's own
+// The editor's command line: zuro [--pace N] [--class URL] [FILE], zuro --help, zuro
+// --version. N is a pace of the run window's ladder or "max"; URL is a class server's
+// address, to which F7 hands the program in; FILE opens as "ОТКРЫТЬ" opens it. Qt's own
 // options (-platform, -style, ...) are left to the toolkit; "--" ends the options, so a
 // file name after it may start with "-".
 struct StartOptions {
@@ -16,7 +17,8 @@ struct StartOptions {
     Answer answer = Answer::Windows; // what the program does: open its windows, or only print
     zuro::Pace pace = zuro::Pace::standard();
     QString programFile;
-    QString error; // why the command line was refused; empty when it was not
+    QString classServer; // empty: no hand-in
+    QString error;       // why the command line was refused; empty when it was not
 };
 
 // Reads the arguments the program was started with, the program's own name first.

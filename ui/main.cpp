@@ -1,6 +1,7 @@
 // The program: the application, its one machine, its error box and its two windows; the
 // process ends when the editor window closes.
 
+#include "ClassHandIn.h"
 #include "DesktopSession.h"
 #include "ErrorBox.h"
 #include "StartOptions.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
     MessageErrorBox errorBox;
     ApplicationWindows windows(machine, errorBox);
     windows.runWindow.setPace(options.pace);
+    if (!options.classServer.isEmpty())
+        new ClassHandIn(windows.editor, QUrl(options.classServer)); // the editor's child
 
     // A file given on the command line, as a desktop entry passes it ("zuro %f"), opens as
     // "ОТКРЫТЬ" opens the file chosen in its dialog.

@@ -10,3 +10,5 @@ node --test web/tests/
 /usr/bin/python3 web/tests/check_test.py
 /usr/bin/python3 web/tests/engines_test.py
 /usr/bin/python3 web/tests/picker_test.py
+# The page and the gradebook as zuro-class serves them (build/zuro-class).
+/usr/bin/python3 web/tests/class_page_test.py

@@ -1183,6 +1183,155 @@ runWindow.addEventListener('mousedown', (event) => {
   if (event.target !== output && event.target !== answerField) event.preventDefault();
 });
 
+// --- Handing in to a class server ----------------------------------------------------------
+// Opened from a class server, which says so in the X-Zuro-Class header of its answers, the
+// page shows the pupil's name and the class's tasks, and F7 «СДАТЬ» hands the editor's
+// program in for the chosen task. Opened from a file or another server, none of this shows.
+
+const classPanel = $('ClassPanel');
+const classState = { formToken: '', tasks: [] };
+
+async function classRequest(method, path, body) {
+  const options = { method, credentials: 'same-origin', headers: {} };
+  if (body !== undefined) {
+    options.headers['Content-Type'] = 'application/json';
+    options.headers['X-Zuro-Token'] = classState.formToken;
+    options.body = JSON.stringify(body);
+  }
+  const response = await fetch(path, options);
+  let data = null;
+  try {
+    data = await response.json();
+  } catch {
+    data = null;
+  }
+  return { ok: response.ok, status: response.status, fromClass: response.headers.has('X-Zuro-Class'), data };
+}
+
+function showClassAnswer(lines, accepted) {
+  const answer = $('ClassAnswer');
+  answer.replaceChildren();
+  answer.className = accepted ? 'accepted' : 'refused';
+  lines.forEach((line, index) => {
+    const row = document.createElement('div');
+    row.textContent = line;
+    if (index === 0) row.className = 'verdict';
+    answer.append(row);
+  });
+}
+
+function showClassResults(submissions) {
+  const best = new Map();
+  for (const s of submissions) {
+    const seen = best.get(s.task);
+    best.set(s.task, { points: Math.max(s.points, seen ? seen.points : 0), most: s.most, tries: (seen ? seen.tries : 0) + 1 });
+  }
+  $('ClassResults').textContent = classState.tasks
+    .filter((task) => best.has(task.name))
+    .map((task) => `${task.title}: ${best.get(task.name).points} ИЗ ${best.get(task.name).most}, ПОПЫТОК ${best.get(task.name).tries}`)
+    .join('\n');
+}
+
+function showClassPupil(me) {
+  classState.formToken = me.formToken;
+  classState.tasks = me.tasks;
+  $('ClassPupilName').textContent = me.name;
+  const select = $('ClassTask');
+  const chosen = select.value;
+  select.replaceChildren();
+  for (const task of me.tasks) {
+    const option = document.createElement('option');
+    option.value = task.name;
+    option.textContent = `${task.title} (${task.most})`;
+    select.append(option);
+  }
+  if (me.tasks.some((task) => task.name === chosen)) select.value = chosen;
+  showClassResults(me.submissions);
+  $('ClassLogin').hidden = true;
+  $('ClassPupil').hidden = false;
+  classPanel.hidden = false;
+}
+
+function showClassLogin() {
+  $('ClassPupil').hidden = true;
+  $('ClassLogin').hidden = false;
+  classPanel.hidden = false;
+}
+
+async function classLoginClicked() {
+  const reply = await classRequest('POST', '/api/login', { code: $('ClassCode').value });
+  $('ClassCode').value = '';
+  if (!reply.ok) {
+    showClassAnswer([reply.data?.error ?? 'НЕТ СВЯЗИ С СЕРВЕРОМ'], false);
+    return;
+  }
+  showClassAnswer([], true);
+  showClassPupil(reply.data);
+  program.focus();
+}
+
+// A hand-in's own name: 16 random bytes. crypto.randomUUID() is missing from pages served
+// over plain HTTP from another machine, as a school's server often is.
+function handInKey() {
+  return Array.from(crypto.getRandomValues(new Uint8Array(16)), (byte) => byte.toString(16).padStart(2, '0')).join('');
+}
+
+// The answer to one press of F7: the same key goes with a second try, so that the server
+// stores the program once even when the first answer was lost.
+async function handInClicked() {
+  if (classPanel.hidden || $('ClassPupil').hidden) return;
+  const task = $('ClassTask').value;
+  const body = { task, program: program.value, key: handInKey() };
+  showClassAnswer(['СДАЮ…'], true);
+  let reply = null;
+  for (let attempt = 0; attempt < 2 && !reply; ++attempt) {
+    try {
+      reply = await classRequest('POST', '/api/submissions', body);
+    } catch {
+      reply = null;
+    }
+  }
+  if (!reply) {
+    showClassAnswer(['НЕТ СВЯЗИ С СЕРВЕРОМ: ПРОГРАММА НЕ СДАНА'], false);
+    return;
+  }
+  if (!reply.ok) {
+    showClassAnswer([reply.data?.error ?? 'ПРОГРАММА НЕ СДАНА'], false);
+    if (reply.status === 401) showClassLogin();
+    return;
+  }
+  const result = reply.data;
+  showClassAnswer([`${result.verdict}: ${result.points} ИЗ ${result.most}`, result.feedback?.text ?? ''], true);
+  const me = await classRequest('GET', '/api/me');
+  if (me.ok) showClassResults(me.data.submissions);
+}
+
+async function startClass() {
+  if (!location.protocol.startsWith('http')) return;
+  let me = null;
+  try {
+    me = await classRequest('GET', '/api/me');
+  } catch {
+    return;
+  }
+  if (!me.fromClass) return;
+  if (me.ok && me.data.role === 'pupil') showClassPupil(me.data);
+  else showClassLogin();
+}
+
+document.addEventListener('keydown', (event) => {
+  if (event.key !== 'F7' || event.altKey || event.ctrlKey || event.metaKey || event.shiftKey) return;
+  if (classPanel.hidden || errorBox.open || editor.hidden || runShown()) return;
+  event.preventDefault();
+  handInClicked();
+});
+$('ClassLoginButton').addEventListener('click', classLoginClicked);
+$('ClassCode').addEventListener('keydown', (event) => {
+  if (event.key === 'Enter') classLoginClicked();
+});
+$('ClassHandIn').addEventListener('click', handInClicked);
+startClass();
+
 let kept = null;
 try {
   kept = localStorage.getItem(KEPT_PROGRAM);

@@ -48,13 +48,18 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("errors");
-        QTest::newRow("--help") << QStringList{"--help"} << 0 << "Usage: zuro [--pace N] [FILE]\n"
+        QTest::newRow("--help") << QStringList{"--help"} << 0
+                                << "Usage: zuro [--pace N] [--class URL] [FILE]\n"
                                 << "";
         QTest::newRow("--version") << QStringList{"--version"} << 0 << "zuro " ZURO_VERSION "\n"
                                    << "";
         QTest::newRow("unknown option")
             << QStringList{"--frobnicate"} << zuro::exitCode(zuro::ExitStatus::Usage) << ""
-            << "zuro: unknown option '--frobnicate'\nUsage: zuro [--pace N] [FILE]\n";
+            << "zuro: unknown option '--frobnicate'\nUsage: zuro [--pace N] [--class URL] [FILE]\n";
+        QTest::newRow("--class without its address")
+            << QStringList{"--class"} << zuro::exitCode(zuro::ExitStatus::Usage) << ""
+            << "zuro: --class needs the class server's address\nUsage: zuro [--pace N] [--class "
+               "URL] [FILE]\n";
     }
     void answersWithoutADisplay() {
         QFETCH(QStringList, arguments);

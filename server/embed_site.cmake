@@ -1,0 +1,15 @@
+# Writes OUTPUT, a C++ source holding each of FILES (joined by "|") as a string_view in
+# kSiteFiles, keyed by its file name: the gradebook's page travels inside zuro-class.
+set(source "// Made by embed_site.cmake from server/site; edit those files instead.\n")
+string(APPEND source "#include \"site_files.h\"\n\nnamespace zuro::server {\n\n")
+string(APPEND source "const std::map<std::string_view, std::string_view> kSiteFiles = {\n")
+string(REPLACE "|" ";" files "${FILES}")
+foreach(file IN LISTS files)
+    file(READ "${file}" content)
+    get_filename_component(name "${file}" NAME)
+    string(APPEND source "    {\"${name}\", R\"zuro-site(${content})zuro-site\"},\n")
+endforeach()
+string(APPEND source "};\n\n} // namespace zuro::server\n")
+file(WRITE "${OUTPUT}.new" "${source}")
+file(COPY_FILE "${OUTPUT}.new" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.new")
