@@ -206,6 +206,7 @@ public:
     explicit Runner(const Options& options)
         : options_(options), window_(STDOUT_FILENO, options.final),
           cycle_(machine_, window_, seedSource(options)) {
+        cycle_.output().keepLines(options.final);
         if (options.trace)
             cycle_.setBeforeStep([this] {
                 window_.flush();
@@ -245,7 +246,7 @@ private:
         cycle_.runStart(std::move(program));
         const ExitStatus status = drive(file);
         if (options_.final)
-            window_.printOutputArea();
+            window_.printOutputArea(cycle_.output());
         window_.flush();
         return status;
     }
@@ -276,7 +277,7 @@ private:
             status = ExitStatus::Failed;
         };
         policy.stepLimit = options_.maxSteps.value_or(UINT64_MAX);
-        switch (zuro::drive(cycle_, window_, policy)) {
+        switch (zuro::drive(cycle_, policy)) {
         case DriveEnd::StepLimit:
             return ExitStatus::StepLimit;
         case DriveEnd::AnswersEnded:

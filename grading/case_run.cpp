@@ -3,9 +3,9 @@
 #include "cp1251.h"
 #include "error.h"
 #include "headless_driver.h"
-#include "headless_window.h"
 #include "machine.h"
 #include "run_cycle.h"
+#include "run_window.h"
 
 #include <algorithm>
 #include <optional>
@@ -19,9 +19,9 @@ bool onlyBlanks(std::string_view line) {
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-// The output area as the learner would see it at the end, the end message left out: its
-// first `kept` lines, the rest only counted.
-class CaseWindow : public HeadlessWindow {
+// The output area as the check compares it, the end message left out: its first `kept`
+// lines, the rest only counted.
+class CaseWindow : public RunWindow {
 public:
     explicit CaseWindow(std::size_t kept) : kept_(kept) {}
 
@@ -37,7 +37,6 @@ public:
         areaLines_ = 0;
         nonBlankLinesCut_ = false;
     }
-    void appendEndMessage() override {}
 
     // The kept lines in UTF-8, and what the rest came to.
     void fillOutput(CaseResult& result) const {
@@ -101,6 +100,7 @@ public:
         : taskCase_(taskCase), window_(taskCase.output.size() + kLinesKeptBeyondExpected),
           cycle_(machine, window_, [seed = caseSeed(taskCase)] { return seed; }) {
         restorer_.emplace(machine);
+        cycle_.output().keepLines(false);
         policy_.answer = [this](std::string_view) -> std::optional<std::string> {
             if (answered_ == taskCase_.input.size())
                 return std::nullopt;
@@ -127,7 +127,7 @@ public:
             return true;
         policy_.tickBudget = ticks;
         const auto start = std::chrono::steady_clock::now();
-        DriveEnd end = drive(cycle_, window_, policy_);
+        DriveEnd end = drive(cycle_, policy_);
         seconds_ += secondsSince(start);
         if (end == DriveEnd::BudgetSpent && seconds_ < taskCase_.seconds)
             return false;
@@ -174,7 +174,7 @@ public:
             break;
         default:
             result.status = CaseStatus::Input;
-            result.prompt = cp1251ToUtf8(window_.prompt());
+            result.prompt = cp1251ToUtf8(cycle_.output().prompt());
             result.message = "no answer left for the input request \"" + result.prompt + "\" (" +
                              std::to_string(taskCase_.input.size()) + " given)";
             break;
