@@ -58,11 +58,12 @@ void runTicks(benchmark::State& state, const std::vector<std::string>& program, 
     auto machine = std::make_unique<Machine>();
     NullWindow window(program);
     RunCycle cycle(*machine, window, [] { return 12345u; });
+    cycle.output().keepLines(false);
     cycle.runStart(window.editor);
     for (auto _ : state) {
         if (!cycle.ticksDue()) {
             machine->lineCounter() = 0;
-            cycle.restore({cycle.steps(), 0, RunState::Running, false});
+            cycle.restore({cycle.steps(), 0, RunState::Running});
         }
         if (batch == 0)
             cycle.tick();

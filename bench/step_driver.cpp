@@ -44,7 +44,7 @@ std::vector<std::string> program(const char* name) {
 // due again, with the lines as they were decoded.
 void startOver(Machine& machine, RunCycle& cycle) {
     machine.lineCounter() = 0;
-    cycle.restore({cycle.steps(), 0, RunState::Running, false});
+    cycle.restore({cycle.steps(), 0, RunState::Running});
 }
 
 } // namespace
@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     auto machine = std::make_unique<Machine>();
     NullWindow window(program(argc > 2 ? argv[2] : "loop"));
     RunCycle cycle(*machine, window, [] { return 1u; });
+    cycle.output().keepLines(false);
     cycle.runStart(window.editor);
     for (long done = 0; done < ticks;) {
         if (!cycle.ticksDue())

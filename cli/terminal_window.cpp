@@ -57,25 +57,13 @@ void TerminalWindow::flush() {
 }
 
 void TerminalWindow::appendLine(std::string_view line) {
-    if (!final_) {
+    if (!final_)
         write(line);
-        return;
-    }
-    if (outputArea_.size() == kKeptLines)
-        outputArea_.pop_front();
-    outputArea_.emplace_back(line);
 }
 
-void TerminalWindow::appendEndMessage() {
-    ended_ = true;
-}
-
-void TerminalWindow::printOutputArea() {
-    for (const std::string& line : outputArea_)
+void TerminalWindow::printOutputArea(const RunOutput& output) {
+    for (const std::string& line : output.lines())
         write(line);
-    if (ended_)
-        write(kEndMessage.view());
-    ended_ = false;
 }
 
 } // namespace zuro

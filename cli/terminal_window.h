@@ -1,12 +1,12 @@
 #pragma once
 
-#include "headless_window.h"
+#include "run_output.h"
+#include "run_window.h"
 
 #include <array>
 #include <cstddef>
-#include <deque>
 #include <stdexcept>
-#include <string>
+#include <string_view>
 
 namespace zuro {
 
@@ -17,25 +17,20 @@ public:
 };
 
 // The run window of a terminal: appended lines go to the output descriptor as UTF-8,
-// through a buffer of its own, or, with --final, are kept as the output area holds them
-// and printed when the run is over. Throws OutputError when the output cannot be written.
-class TerminalWindow final : public HeadlessWindow {
+// through a buffer of its own, or, with --final, the run's output area is printed when the
+// run is over. Throws OutputError when the output cannot be written.
+class TerminalWindow final : public RunWindow {
 public:
     TerminalWindow(int outputDescriptor, bool final);
 
-    // The output area keeps its last lines, as the run window's does.
-    static constexpr std::size_t kKeptLines = 100'000;
-
-    // Prints the output area's lines and the end message (--final).
-    void printOutputArea();
+    // Prints the output area's lines, the end message among them (--final).
+    void printOutputArea(const RunOutput& output);
 
     // Writes out what the buffer holds: before anything else is written to the terminal.
     void flush();
 
-    void appendLine(std::string_view line) override;
     // Streaming leaves the end message out: the program's output is what a script reads.
-    void appendEndMessage() override;
-    void clearOutput() override { outputArea_.clear(); }
+    void appendLine(std::string_view line) override;
 
 private:
     // Lines go out in large writes: a write per line costs more than the step that printed
@@ -46,10 +41,8 @@ private:
 
     int output_;
     bool final_;
-    bool ended_ = false;
     std::size_t buffered_ = 0;
     std::array<char, kBufferSize> buffer_;
-    std::deque<std::string> outputArea_;
 };
 
 } // namespace zuro

@@ -59,8 +59,9 @@ constexpr const char* kHelp =
     "  --max-steps N   perform at most N steps in each run; the first tick that\n"
     "                  would perform one more stops the run\n"
     "  --final         print nothing while running; at the end of each run print\n"
-    "                  the output area as it stands (its last 100000 lines), the\n"
-    "                  end message included\n"
+    "                  the output area as it stands (its last 100000 lines; the\n"
+    "                  oldest 10000 go when 110000 are reached), the end message\n"
+    "                  included\n"
     "  --trace         before each step, write the line number, the line's text\n"
     "                  and the accumulator to standard error\n"
     "  --check TASK    run every case of the task file TASK (TOML) on each\n"
@@ -225,6 +226,7 @@ public:
     explicit Runner(const Options& options)
         : options_(options), window_(STDOUT_FILENO, options.final),
           cycle_(machine_, window_, seedSource(options)) {
+        cycle_.output().keepLines(options.final);
         if (options.trace)
             cycle_.setBeforeStep([this] {
                 window_.flush();
@@ -267,7 +269,7 @@ private:
         cycle_.runStart(std::move(program));
         const ExitStatus status = drive(file);
         if (options_.final)
-            window_.printOutputArea();
+            window_.printOutputArea(cycle_.output());
         window_.flush();
         if (status == ExitStatus::StepLimit)
             stopped(file, "the step limit of " + std::to_string(*options_.maxSteps) +
@@ -304,7 +306,7 @@ private:
             status = ExitStatus::Failed;
         };
         policy.stepLimit = options_.maxSteps.value_or(UINT64_MAX);
-        switch (zuro::drive(cycle_, window_, policy)) {
+        switch (zuro::drive(cycle_, policy)) {
         case DriveEnd::StepLimit:
             return ExitStatus::StepLimit;
         case DriveEnd::AnswersEnded:

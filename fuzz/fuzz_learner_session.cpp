@@ -61,12 +61,11 @@ int currentEvent = 0;
     std::abort();
 }
 
-// The run window and its error box. The clock moves a little at every reading, as a real one
-// does, so that a burst at the fastest pace comes to its end.
-class View : public zuro::testing::RecordingWindowOf<zuro::LearnerView> {
+// The run window and its error box; it shows the run's output when told the run changed.
+// The clock moves a little at every reading, as a real one does, so that a burst at the
+// fastest pace comes to its end.
+class View : public zuro::LearnerView, public zuro::testing::ShownOutput {
 public:
-    View() { recording = false; }
-
     mutable int64_t now = 1;
     int64_t eachReading = 0;
     bool clockRunning = false;
@@ -87,12 +86,13 @@ public:
             fail("a second error box while one is open");
         if (std::string_view(failure.what()).empty())
             fail("a failure without a message");
+        render(session->output());
         boxShown = true;
         stepFailed = stepping;
         if (boxWaits)
             closeBox();
     }
-    void runChanged(bool) override {}
+    void runChanged(bool) override { render(session->output()); }
     void closeWindow() override {
         if (!windowOpen)
             fail("a close asked of a closed window");
@@ -401,9 +401,11 @@ private:
             return;
         const uint64_t steps = session_.steps();
         const bool afterEnd = ended(session_.state());
-        view_.entry = in_.ConsumeBool() ? std::to_string(in_.ConsumeIntegralInRange(-5, 5))
-                                        : in_.ConsumeRandomLengthString(3);
-        answers_.push_back({steps, afterEnd, view_.entry});
+        const std::string entry = in_.ConsumeBool()
+                                      ? std::to_string(in_.ConsumeIntegralInRange(-5, 5))
+                                      : in_.ConsumeRandomLengthString(3);
+        session_.entryTyped(entry);
+        answers_.push_back({steps, afterEnd, entry});
         session_.answer();
         ticksKept_ = 0;
         afterAnswer_ = true;
@@ -451,7 +453,7 @@ private:
                 machine_->PAMYAT[0]};
     }
 
-    RunPicture picture() const { return RunPicture::of(*machine_, view_, session_); }
+    RunPicture picture() const { return RunPicture::of(*machine_, session_); }
 
     // One tick of the reference; true when it performed a step rather than the end.
     bool referenceTick() {

@@ -309,10 +309,13 @@ public:
         same("DLINA", machine_.DLINA, ref_.dlina);
         same("random state", static_cast<int64_t>(machine_.randomState), ref_.random);
         same("ticks due", cycle_.ticksDue(), ref_.timer);
-        same("panel", window_.panelVisible, ref_.panel);
-        same("entry", window_.entry, ref_.entry);
+        const zuro::RunOutput& output = cycle_.output();
+        same("panel", output.panelShown(), ref_.panel);
+        same("panel heard", window_.panelVisible, ref_.panel);
+        same("entry", output.entry(), ref_.entry);
         if (ref_.panel)
-            same("prompt", window_.prompt, ref_.prompt);
+            same("prompt", output.prompt(), ref_.prompt);
+        same("output lines kept", output.lines().size(), ref_.output.size());
         same("output lines", window_.output.size(), ref_.output.size());
         if (!ref_.output.empty())
             same("last output line", window_.output.back(), ref_.output.back());
@@ -335,6 +338,9 @@ public:
     void full() {
         quick();
         if (window_.output != ref_.output)
+            fail("output heard differs");
+        const auto& kept = cycle_.output().lines();
+        if (!std::equal(kept.begin(), kept.end(), ref_.output.begin(), ref_.output.end()))
             fail("output area differs");
         if (const int64_t cell = ref_.firstOtherCell(machine_.PAMYAT.data()); cell >= 0)
             fail("cell differs", std::to_string(machine_.PAMYAT[static_cast<std::size_t>(cell)]),
@@ -404,16 +410,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             ++events;
             const RunState state = cycle.state();
             const int action = in.ConsumeIntegralInRange(0, 31);
-            if (window.panelVisible && action == 27) {
+            if (cycle.output().panelShown() && action == 27) {
                 // The system's close key, the only way out while the panel covers the output
                 // area: the panel stays up, with its prompt and entry, into the next run.
                 check.event([&] { cycle.stop(); }, [&] { ref.stop(); });
                 closed = true;
             } else if (state == RunState::WaitingForInput ||
-                       (window.panelVisible && action >= 28)) {
+                       (cycle.output().panelShown() && action >= 28)) {
                 // A click on "ДА" with whatever stands in the entry field.
                 const std::string answer = generate.answer();
-                window.entry = answer;
+                cycle.output().setEntry(answer);
                 ref.entry = answer;
                 check.event([&] { cycle.inputAnswer(); }, [&] { ref.answer(); });
             } else if (state == RunState::Ended || state == RunState::NotRunning ||

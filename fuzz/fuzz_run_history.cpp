@@ -64,8 +64,9 @@ public:
     }
 
     void answer() {
-        window_.entry = in_.ConsumeBool() ? std::to_string(in_.ConsumeIntegralInRange(-5, 5))
-                                          : in_.ConsumeRandomLengthString(3);
+        cycle_.output().setEntry(in_.ConsumeBool()
+                                     ? std::to_string(in_.ConsumeIntegralInRange(-5, 5))
+                                     : in_.ConsumeRandomLengthString(3));
         history_.forget();
         pictures_.clear();
         try {
@@ -76,7 +77,7 @@ public:
 
 private:
     zuro::testing::RunPicture picture() const {
-        return zuro::testing::RunPicture::of(*machine_, window_, cycle_, watch_);
+        return zuro::testing::RunPicture::of(*machine_, cycle_, watch_);
     }
 
     [[noreturn]] void fail(const char* what) const {

@@ -3,9 +3,9 @@
 #include "cp1251.h"
 #include "error.h"
 #include "headless_driver.h"
-#include "headless_window.h"
 #include "machine.h"
 #include "run_cycle.h"
+#include "run_window.h"
 
 #include <algorithm>
 #include <optional>
@@ -29,7 +29,7 @@ std::size_t bytesOf(const std::vector<std::string>& lines) {
 // The output area as the learner would see it at the end, the end message left out: its
 // first lines up to a bound in lines and one in bytes, the rest only counted, and every
 // line compared with the expected ones as it comes.
-class CaseWindow : public HeadlessWindow {
+class CaseWindow : public RunWindow {
 public:
     explicit CaseWindow(const TaskCase& taskCase)
         : comparison_(taskCase.output, taskCase.comparison, kBytesKeptBeyondExpected),
@@ -53,7 +53,6 @@ public:
         nonBlankLinesCut_ = false;
         comparison_.clear();
     }
-    void appendEndMessage() override {}
 
     // The kept lines in UTF-8, what the rest came to and where they differ.
     void fillOutput(CaseResult& result) const {
@@ -151,6 +150,7 @@ public:
         : taskCase_(taskCase), window_(taskCase),
           cycle_(machine, window_, [seed = caseSeed(taskCase)] { return seed; }) {
         restorer_.emplace(machine, store);
+        cycle_.output().keepLines(false);
         policy_.answer = [this](std::string_view) -> std::optional<std::string> {
             if (answered_ == taskCase_.input.size())
                 return std::nullopt;
@@ -177,7 +177,7 @@ public:
             return true;
         policy_.tickBudget = ticks;
         const auto start = std::chrono::steady_clock::now();
-        DriveEnd end = drive(cycle_, window_, policy_);
+        DriveEnd end = drive(cycle_, policy_);
         seconds_ += secondsSince(start);
         if (end == DriveEnd::BudgetSpent && seconds_ < taskCase_.seconds)
             return false;
@@ -223,7 +223,7 @@ public:
             break;
         default:
             result.status = CaseStatus::Input;
-            result.prompt = cp1251ToUtf8(window_.prompt());
+            result.prompt = cp1251ToUtf8(cycle_.output().prompt());
             result.message = "no answer left for the input request \"" + result.prompt + "\" (" +
                              std::to_string(taskCase_.input.size()) + " given)";
             break;

@@ -3,7 +3,6 @@
 #include "cp1251.h"
 #include "error.h"
 #include "headless_driver.h"
-#include "headless_window.h"
 #include "machine.h"
 #include "program_file.h"
 #include "run_cycle.h"

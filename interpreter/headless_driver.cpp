@@ -1,7 +1,6 @@
 #include "headless_driver.h"
 
 #include "error.h"
-#include "headless_window.h"
 #include "run_cycle.h"
 
 #include <algorithm>
@@ -36,7 +35,7 @@ std::optional<DriveEnd> tickWhileDue(RunCycle& cycle, const std::atomic<bool>& i
 
 } // namespace
 
-DriveEnd drive(RunCycle& cycle, HeadlessWindow& window, const DrivePolicy& policy) {
+DriveEnd drive(RunCycle& cycle, const DrivePolicy& policy) {
     static const std::atomic<bool> kNeverInterrupted = false;
     const std::atomic<bool>& interrupt = policy.interrupt ? *policy.interrupt : kNeverInterrupted;
     cycle.setStepLimit(policy.stepLimit);
@@ -54,12 +53,12 @@ DriveEnd drive(RunCycle& cycle, HeadlessWindow& window, const DrivePolicy& polic
             }
             break;
         case RunState::WaitingForInput: {
-            std::optional<std::string> answer = policy.answer(window.prompt());
+            std::optional<std::string> answer = policy.answer(cycle.output().prompt());
             if (!answer) {
                 cycle.stop();
                 return DriveEnd::AnswersEnded;
             }
-            window.setEntryText(*answer);
+            cycle.output().setEntry(*answer);
             try {
                 cycle.inputAnswer();
             } catch (const ZuroError& error) {

@@ -9,7 +9,6 @@
 
 namespace zuro {
 
-class HeadlessWindow;
 class RunCycle;
 class ZuroError;
 
@@ -41,8 +40,8 @@ enum class DriveEnd {
     BudgetSpent,  // the tick budget ran out; the run goes on at the next call
 };
 
-// Runs the cycle, started already on the window, until it ends, a policy stops it or the
-// tick budget is spent.
-DriveEnd drive(RunCycle& cycle, HeadlessWindow& window, const DrivePolicy& policy);
+// Runs the cycle, started already, until it ends, a policy stops it or the tick budget is
+// spent.
+DriveEnd drive(RunCycle& cycle, const DrivePolicy& policy);
 
 } // namespace zuro

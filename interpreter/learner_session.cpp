@@ -13,7 +13,7 @@ std::string paceCaption(Pace pace) {
 LearnerSession::LearnerSession(Machine& machine, LearnerView& view,
                                std::function<uint32_t()> seedSource)
     : machine_(machine), view_(view), seedSource_(std::move(seedSource)),
-      history_(machine, view, watch_), cycle_(machine, history_.window(), [this] {
+      history_(machine, unheard_, watch_), cycle_(machine, history_.window(), [this] {
           return replay_ ? replay_->seed : seedSource_();
       }) {}
 
@@ -187,9 +187,10 @@ void LearnerSession::typeAnswer() {
         return;
     replayKeyDue_ = std::max<int64_t>(now + kReplayKeyNanoseconds, 1);
     const std::string& answerText = replay_->answers[replayAnswered_];
-    if (replayTyped_ < answerText.size() || view_.entryText() != answerText) {
+    if (replayTyped_ < answerText.size() || output().entry() != answerText) {
         replayTyped_ = std::min(replayTyped_ + 1, answerText.size());
-        view_.setEntryText(answerText.substr(0, replayTyped_));
+        cycle_.output().setEntry(answerText.substr(0, replayTyped_));
+        view_.runChanged(false);
         return;
     }
     answer();

@@ -12,6 +12,7 @@
 //   open(lines, {}, replay) the same, as a checked case ran: its seed, its answers typed
 //   clockTick()        the window's timer, about every millisecond while runClock(true)
 //   press(key)         one of the run's keys; false when the key is none of its own now
+//   entryTyped(text)   the learner changed the entry field
 //   answer()           the click on "ДА"
 //   outputClicked()    the click on the output area: the window closes
 //   closed()           the window has closed, whatever closed it: the run stops
@@ -34,10 +35,12 @@
 
 namespace zuro {
 
-// What a learner's run window shows and does. The output area and the input panel are the
-// RestorableWindow operations (Windows-1251 texts); the rest is the window's own (UTF-8).
-class LearnerView : public RestorableWindow {
+// What a learner's run window must do: show the run's output (LearnerSession::output())
+// when told the run changed, keep the clock, show the note, open the error box, close.
+// Notes are UTF-8.
+class LearnerView {
 public:
+    virtual ~LearnerView() = default;
     // The clock the pace follows, in nanoseconds from any fixed origin.
     virtual int64_t nowNanoseconds() const = 0;
     // While running, the view calls clockTick() about once a millisecond.
@@ -47,7 +50,8 @@ public:
     // Shows the failure's message in the error box; the view calls failureClosed() once
     // the learner has closed it, also from within this call for a box that waits.
     virtual void reportFailure(const std::exception& failure) = 0;
-    // The run changed: the machine view follows, at once or at its next refresh.
+    // The run changed: the view shows the output as it stands now, and the machine view
+    // follows, at once or at its next refresh.
     virtual void runChanged(bool atOnce) = 0;
     // Closes the run window; the view calls closed() once it has.
     virtual void closeWindow() = 0;
@@ -101,6 +105,7 @@ public:
               std::optional<RunReplay> replay = std::nullopt);
     void clockTick();
     bool press(LearnerKey key);
+    void entryTyped(std::string_view text) { cycle_.output().setEntry(text); }
     void answer();
     void outputClicked();
     void closed();
@@ -118,6 +123,9 @@ public:
     // The replay has an answer to type: the program waits for it, neither paused nor
     // behind an open box. Meanwhile the entry field shows what the session typed.
     bool typingDue() const;
+    // What the run shows: the output area, the input panel and the entry.
+    const RunOutput& output() const { return cycle_.output(); }
+    RunOutput& output() { return cycle_.output(); }
     // The corner note's text now.
     const std::string& note() const { return shownNote_; }
 
@@ -154,6 +162,7 @@ private:
     std::size_t replayTyped_ = 0; // characters of the next answer in the entry field
     int64_t replayKeyDue_ = 0;    // 0: the next answer's typing has not started
     RunWatch watch_;
+    RunWindow unheard_;  // a view shows the output, not each change
     RunHistory history_; // goes before the cycle, which steps through its window
     RunCycle cycle_;
     Pace pace_ = Pace::standard();

@@ -22,12 +22,12 @@ uint32_t mixedSeed(uint32_t seed) {
     return static_cast<uint32_t>((z ^ (z >> 31)) >> 32);
 }
 
-RunCycle::RunCycle(Machine& machine, RunWindow& window, std::function<uint32_t()> seedSource)
-    : machine_(machine), window_(window), seedSource_(std::move(seedSource)) {}
+RunCycle::RunCycle(Machine& machine, RunWindow& listener, std::function<uint32_t()> seedSource)
+    : machine_(machine), listener_(listener), seedSource_(std::move(seedSource)) {}
 
 void RunCycle::runStart(std::vector<std::string> lines, LineCount lineCount) {
     steps_ = 0;
-    window_.clearOutput();
+    stepWindow_.clearOutput();
     resume();
     machine_.AKK = 0;
     machine_.lineCounter() = 0;
@@ -59,8 +59,8 @@ TickResult RunCycle::tick() {
     if (counter >= machine_.DLINA - 1)
         countAllLines();
     if (counter >= machine_.DLINA - 1) {
-        state_ = panelShown_ ? RunState::EndedPanelShown : RunState::Ended;
-        window_.appendEndMessage();
+        state_ = output_.panelShown() ? RunState::EndedPanelShown : RunState::Ended;
+        stepWindow_.appendEndMessage();
         return TickResult::Ended;
     }
     ++counter;
@@ -78,12 +78,11 @@ TickResult RunCycle::tick() {
 
 void RunCycle::inputAnswer() {
     resume();
-    if (window_.entryText().empty())
-        window_.setEntryText("0");
-    machine_.AKK = textToInteger(window_.entryText());
-    window_.setEntryText("");
-    window_.hideInput();
-    panelShown_ = false;
+    if (output_.entry().empty())
+        output_.setEntry("0");
+    machine_.AKK = textToInteger(output_.entry());
+    output_.setEntry("");
+    stepWindow_.hideInput();
     resume();
 }
 
@@ -92,8 +91,8 @@ void RunCycle::stop() {
 }
 
 void RunCycle::StepWindow::showInput(std::string_view prompt) {
-    cycle_.window_.showInput(prompt);
-    cycle_.panelShown_ = true;
+    cycle_.listener_.showInput(prompt);
+    cycle_.output_.showInput(prompt);
     cycle_.state_ = RunState::WaitingForInput;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "run_output.h"
 #include "run_window.h"
 
 #include <atomic>
@@ -50,11 +51,12 @@ using LineCount = std::function<int32_t()>;
 
 // Drives a program from the run window's events: the run start on activation, one tick
 // per timer message, the answer from "ДА", the stop when the window closes. It holds the
-// run's state; the window only shows what it is told. Failures propagate to the caller,
-// whose error box reports them; the run is not stopped by them.
+// run's state and its output; a view only shows them, and `listener` hears each change. Failures
+// propagate to the caller, whose error box reports them; the run is not stopped by them.
 class RunCycle {
 public:
-    RunCycle(Machine& machine, RunWindow& window, std::function<uint32_t()> seedSource = clockSeed);
+    RunCycle(Machine& machine, RunWindow& listener,
+             std::function<uint32_t()> seedSource = clockSeed);
 
     // Clears the output, starts the ticks, loads the editor's lines as it displays them
     // (wrapped parts counted as lines of their own), resets AKK and the counter and seeds
@@ -93,17 +95,15 @@ public:
         uint64_t steps = 0;
         int32_t stepLine = 0;
         RunState state = RunState::NotRunning;
-        bool panelShown = false;
     };
-    Progress progress() const { return {steps_, stepLine_, state_, panelShown_}; }
+    Progress progress() const { return {steps_, stepLine_, state_}; }
     void restore(const Progress& progress) {
         steps_ = progress.steps;
         stepLine_ = progress.stepLine;
         state_ = progress.state;
-        panelShown_ = progress.panelShown;
     }
 
-    // The click on "ДА": the ticks start again, and the entry field's number (0 when empty)
+    // The click on "ДА": the ticks start again, and the entry's number (0 when empty)
     // becomes AKK and hides the panel. A rejected entry leaves the panel shown while the
     // ticks go on.
     void inputAnswer();
@@ -114,23 +114,37 @@ public:
     RunState state() const { return state_; }
     bool ticksDue() const { return zuro::ticksDue(state_); }
     // The input panel is shown; also after a stop, when it stays into the next run.
-    bool panelShown() const { return panelShown_; }
+    bool panelShown() const { return output_.panelShown(); }
+
+    // What the run shows. A stopped run keeps it, the panel included, into the next run.
+    const RunOutput& output() const { return output_; }
+    RunOutput& output() { return output_; }
 
 private:
     // DLINA from the editor's count, once a tick reaches the end of the store.
     void countAllLines();
-    // The window the step works on: passes every operation on, and turns an input request
-    // into the state that waits for the answer.
+    // What the step works on: tells the listener, then changes the output, and turns an
+    // input request into the state that waits for the answer.
     class StepWindow final : public RunWindow {
     public:
         explicit StepWindow(RunCycle& cycle) : cycle_(cycle) {}
-        void appendLine(std::string_view line) override { cycle_.window_.appendLine(line); }
-        void clearOutput() override { cycle_.window_.clearOutput(); }
-        void appendEndMessage() override { cycle_.window_.appendEndMessage(); }
+        void appendLine(std::string_view line) override {
+            cycle_.listener_.appendLine(line);
+            cycle_.output_.appendLine(line);
+        }
+        void clearOutput() override {
+            cycle_.listener_.clearOutput();
+            cycle_.output_.clear();
+        }
+        void appendEndMessage() override {
+            cycle_.listener_.appendEndMessage();
+            cycle_.output_.appendLine(kEndMessage.view());
+        }
         void showInput(std::string_view prompt) override;
-        void hideInput() override { cycle_.window_.hideInput(); }
-        std::string entryText() const override { return cycle_.window_.entryText(); }
-        void setEntryText(std::string_view text) override { cycle_.window_.setEntryText(text); }
+        void hideInput() override {
+            cycle_.listener_.hideInput();
+            cycle_.output_.hideInput();
+        }
 
     private:
         RunCycle& cycle_;
@@ -143,10 +157,13 @@ private:
     void wholeStep();
 
     // Ticks are due, with the panel as it is.
-    void resume() { state_ = panelShown_ ? RunState::RunningPanelShown : RunState::Running; }
+    void resume() {
+        state_ = output_.panelShown() ? RunState::RunningPanelShown : RunState::Running;
+    }
 
     Machine& machine_;
-    RunWindow& window_;
+    RunWindow& listener_;
+    RunOutput output_;
     StepWindow stepWindow_{*this};
     std::function<uint32_t()> seedSource_;
     std::function<void()> beforeStep_;
@@ -156,7 +173,6 @@ private:
 
     int32_t stepLine_ = 0;
     RunState state_ = RunState::NotRunning;
-    bool panelShown_ = false;
 };
 
 } // namespace zuro

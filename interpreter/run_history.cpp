@@ -6,8 +6,8 @@
 
 namespace zuro {
 
-RunHistory::RunHistory(Machine& machine, RestorableWindow& window, RunWatch& watch)
-    : machine_(machine), window_(window), watch_(watch) {
+RunHistory::RunHistory(Machine& machine, RunWindow& listener, RunWatch& watch)
+    : machine_(machine), listener_(listener), watch_(watch) {
     machine_.watcher = this;
 }
 
@@ -29,10 +29,10 @@ TickResult RunHistory::tick(RunCycle& cycle) {
         {machine_.AKK, machine_.lineCounter(), machine_.randomState, false, cycle.progress()});
     // A failing step throws out of the tick; the recording ends either way.
     struct Recording {
-        bool& active;
-        explicit Recording(bool& flag) : active(flag) { active = true; }
-        ~Recording() { active = false; }
-    } recording(recording_);
+        RunCycle*& recorded;
+        Recording(RunCycle*& slot, RunCycle& cycle) : recorded(slot) { recorded = &cycle; }
+        ~Recording() { recorded = nullptr; }
+    } recording(recorded_, cycle);
     return cycle.tick();
 }
 
@@ -42,16 +42,22 @@ bool RunHistory::stepBack(RunCycle& cycle) {
     const TickRecord tick = ticks_.back();
     ticks_.pop_back();
 
+    RunOutput& output = cycle.output();
     for (uint32_t i = 0; i < tick.outputChanges; ++i) {
         OutputChange& change = outputChanges_.back();
         if (change.cleared)
-            window_.restoreOutput(std::move(change.before));
+            output.restoreLines(std::move(change.lines));
         else
-            window_.removeLastLine();
+            output.takeBackLine(std::move(change.lines));
         outputChanges_.pop_back();
     }
     if (tick.inputSaved) {
-        restoreInput(std::move(inputs_.back()), tick.progress.panelShown);
+        InputState& input = inputs_.back();
+        output.setEntry(input.entry);
+        // A panel that was hidden keeps its caption for its next showing.
+        output.showInput(input.prompt);
+        if (!input.shown)
+            output.hideInput();
         inputs_.pop_back();
     }
     for (uint32_t i = 0; i < tick.cellWrites; ++i) {
@@ -96,7 +102,7 @@ void RunHistory::dropOldest() {
 }
 
 void RunHistory::linePerformed(int32_t line) {
-    if (!recording_)
+    if (!recorded_)
         return;
     watch_.visit(line);
     visits_.push_back(line);
@@ -104,64 +110,55 @@ void RunHistory::linePerformed(int32_t line) {
 }
 
 void RunHistory::cellWriting(int32_t cell, int32_t oldValue) {
-    if (!recording_)
+    if (!recorded_)
         return;
     cellWrites_.push_back({cell, oldValue, watch_.write(cell)});
     ++ticks_.back().cellWrites;
 }
 
 void RunHistory::noteOutput(bool cleared) {
-    if (!recording_)
+    if (!recorded_)
         return;
+    const RunOutput& output = recorded_->output();
+    const auto& lines = output.lines();
+    const std::size_t taken = cleared ? lines.size() : output.droppedByNextAppend();
     outputChanges_.push_back(
-        {cleared, cleared ? window_.outputLines() : std::vector<std::string>()});
+        {cleared, std::vector<std::string>(lines.begin(),
+                                           lines.begin() + static_cast<std::ptrdiff_t>(taken))});
     ++ticks_.back().outputChanges;
 }
 
 void RunHistory::saveInput() {
-    if (!recording_ || ticks_.back().inputSaved)
+    if (!recorded_ || ticks_.back().inputSaved)
         return;
-    inputs_.push_back({window_.inputPrompt(), window_.entryText()});
+    const RunOutput& output = recorded_->output();
+    inputs_.push_back({output.prompt(), output.entry(), output.panelShown()});
     ticks_.back().inputSaved = true;
-}
-
-void RunHistory::restoreInput(InputState state, bool visible) {
-    window_.setEntryText(state.entry);
-    // The caption is set by showing the panel; a panel that was hidden keeps it for its
-    // next showing.
-    window_.showInput(state.prompt);
-    if (!visible)
-        window_.hideInput();
 }
 
 void RunHistory::Journal::appendLine(std::string_view line) {
     history_.noteOutput(false);
-    history_.window_.appendLine(line);
+    history_.listener_.appendLine(line);
 }
 
 void RunHistory::Journal::appendEndMessage() {
     history_.noteOutput(false);
-    history_.window_.appendEndMessage();
+    history_.listener_.appendEndMessage();
 }
 
 void RunHistory::Journal::clearOutput() {
     history_.noteOutput(true);
-    history_.window_.clearOutput();
+    history_.listener_.clearOutput();
 }
 
 void RunHistory::Journal::showInput(std::string_view prompt) {
     history_.saveInput();
-    history_.window_.showInput(prompt);
+    history_.listener_.showInput(prompt);
 }
 
 void RunHistory::Journal::hideInput() {
     history_.saveInput();
-    history_.window_.hideInput();
-}
-
-void RunHistory::Journal::setEntryText(std::string_view text) {
-    history_.saveInput();
-    history_.window_.setEntryText(text);
+    history_.listener_.hideInput();
 }
 
 } // namespace zuro

@@ -15,36 +15,25 @@ namespace zuro {
 
 class RunWatch;
 
-// A run window whose output area and input panel a step back can put back as they were.
-class RestorableWindow : public RunWindow {
-public:
-    // The lines the output area holds now, oldest first.
-    virtual std::vector<std::string> outputLines() const = 0;
-    // Takes back the latest appended line.
-    virtual void removeLastLine() = 0;
-    // The output area holds these lines instead of its own.
-    virtual void restoreOutput(std::vector<std::string> lines) = 0;
-    // The input panel's caption, shown or not.
-    virtual std::string inputPrompt() const = 0;
-};
-
 // The latest ticks of a run, each of which a step back can take back: the accumulator, the
-// cells, the line counter, the generator, the output area, the input panel and its entry,
-// and the run cycle's state come back as they were before it. A tick keeps only
-// what it changed: the lines an «ОЧС» removed, the cells a «ПЕР» wrote, the panel when it
-// showed it. An answer is not a tick and is never taken back: it ends the history.
+// cells, the line counter, the generator, the run's output (the area, the input panel and
+// its entry) and the run cycle's state come back as they were before it. A tick keeps
+// only what it changed: the lines an «ОЧС» removed or an append dropped, the cells a «ПЕР»
+// wrote, the panel when it showed it. An answer is not a tick and is never taken back: it
+// ends the history.
 class RunHistory final : private StepWatcher {
 public:
     static constexpr std::size_t kTicksKept = 10000;
 
-    // Watches the machine's steps from now on, and keeps the watch in step with the ticks.
-    RunHistory(Machine& machine, RestorableWindow& window, RunWatch& watch);
+    // Watches the machine's steps from now on, and keeps the watch in step with the ticks;
+    // passes what the run does to its output on to `listener`.
+    RunHistory(Machine& machine, RunWindow& listener, RunWatch& watch);
     ~RunHistory();
     RunHistory(const RunHistory&) = delete;
     RunHistory& operator=(const RunHistory&) = delete;
 
-    // The window to give the run cycle: it passes every operation on to the real one and
-    // notes what a tick takes away from the output area and the input panel.
+    // The listener to give the run cycle: it passes every change on and notes what a tick
+    // takes away from the output area and the input panel.
     RunWindow& window() { return journal_; }
 
     // The run start of these lines, with an empty history and watch.
@@ -75,15 +64,16 @@ private:
         uint64_t previousMark; // the watch's, for unwrite()
     };
     struct OutputChange {
-        bool cleared;                    // an «ОЧС»; otherwise a line appended
-        std::vector<std::string> before; // what the «ОЧС» removed
+        bool cleared;                   // an «ОЧС»; otherwise a line appended
+        std::vector<std::string> lines; // what the «ОЧС» removed, or the append dropped
     };
     struct InputState {
         std::string prompt;
         std::string entry;
+        bool shown;
     };
 
-    // Passes every operation on; while a tick is recorded, notes its output and input.
+    // Passes every change on; while a tick is recorded, notes its output and input.
     class Journal final : public RunWindow {
     public:
         explicit Journal(RunHistory& history) : history_(history) {}
@@ -92,8 +82,6 @@ private:
         void clearOutput() override;
         void showInput(std::string_view prompt) override;
         void hideInput() override;
-        std::string entryText() const override { return history_.window_.entryText(); }
-        void setEntryText(std::string_view text) override;
 
     private:
         RunHistory& history_;
@@ -104,13 +92,12 @@ private:
     void noteOutput(bool cleared);
     void saveInput();
     void dropOldest();
-    void restoreInput(InputState state, bool visible);
 
     Machine& machine_;
-    RestorableWindow& window_;
+    RunWindow& listener_;
+    RunCycle* recorded_ = nullptr; // the cycle whose tick is being performed
     RunWatch& watch_;
     Journal journal_{*this};
-    bool recording_ = false; // a tick is being performed
 
     std::deque<TickRecord> ticks_;
     std::deque<CellWrite> cellWrites_;

@@ -22,7 +22,7 @@ using Lines = std::vector<std::string>;
 constexpr int64_t kMillisecond = 1'000'000;
 constexpr int64_t kSecond = 1000 * kMillisecond;
 
-class FakeLearnerView : public testing::RecordingWindowOf<LearnerView> {
+class FakeLearnerView : public LearnerView, public testing::ShownOutput {
 public:
     mutable int64_t now = 0;
     int64_t eachReading = 0; // how far the clock moves while it is read, as a real one does
@@ -38,11 +38,15 @@ public:
     void runClock(bool running) override { clockRunning = running; }
     void showNote(std::string_view text) override { note = text; }
     void reportFailure(const std::exception& failure) override {
+        render(session->output());
         failures.emplace_back(failure.what());
         if (boxWaits)
             session->failureClosed();
     }
-    void runChanged(bool atOnce) override { refreshesAtOnce += atOnce ? 1 : 0; }
+    void runChanged(bool atOnce) override {
+        render(session->output());
+        refreshesAtOnce += atOnce ? 1 : 0;
+    }
     void closeWindow() override {
         ++closeRequests;
         session->closed();
@@ -149,7 +153,7 @@ TEST_F(Session, LeftWithNothingToTakeBackSaysWhy) {
 
     session.press(LearnerKey::StepForward);
     ASSERT_EQ(session.state(), RunState::WaitingForInput);
-    view.entry = "5";
+    session.entryTyped("5");
     session.answer();
     session.press(LearnerKey::StepForward);
     ASSERT_TRUE(session.press(LearnerKey::StepBack));
@@ -203,7 +207,7 @@ TEST_F(Session, ARejectedAnswerLetsTheRunGoOnWithThePanelShown) {
     runFor(100 * kMillisecond);
     ASSERT_EQ(session.state(), RunState::WaitingForInput);
     EXPECT_FALSE(view.clockRunning && view.note != LearnerSession::kKeysNote);
-    view.entry = cp("пять");
+    session.entryTyped(cp("пять"));
     session.answer();
     EXPECT_EQ(view.failures.size(), 1u);
     EXPECT_FALSE(session.paused());

@@ -240,7 +240,7 @@ TEST(CheckSheet, WhileTheCheckRunsCasesNotRunShowOnlyTheirNames) {
     EXPECT_EQ(differenceText(sheet), "");
 }
 
-class ReplayView : public testing::RecordingWindowOf<LearnerView> {
+class ReplayView : public LearnerView, public testing::ShownOutput {
 public:
     int64_t now = 0;
     bool clockRunning = false;
@@ -249,7 +249,7 @@ public:
     void runClock(bool running) override { clockRunning = running; }
     void showNote(std::string_view) override {}
     void reportFailure(const std::exception&) override { session->failureClosed(); }
-    void runChanged(bool) override {}
+    void runChanged(bool) override { render(session->output()); }
     void closeWindow() override { session->closed(); }
 };
 
@@ -313,7 +313,8 @@ TEST(Replay, TypesEachAnswerAsTheProgramAsks) {
             typing.push_back(event);
     // The panel empties the field as it takes an answer.
     EXPECT_EQ(typing, (std::vector<std::string>{"entry 2", "entry 21", "entry ", "append 21",
-                                                "entry -", "entry -5", "entry ", "append -5"}));
+                                                "entry -", "entry -5", "entry ", "append -5",
+                                                "append ДЛЯ ПРОДОЛЖЕНИЯ ШЁЛКНИ ТУТ"}));
 }
 
 } // namespace

@@ -77,7 +77,7 @@ Lines drive(const BatchCase& c, uint64_t batch, Listener listener, uint64_t maxS
     for (uint64_t calls = 0; cycle.steps() < maxSteps && calls < 10 * maxSteps; ++calls) {
         try {
             if (cycle.state() == RunState::WaitingForInput && !c.answers.empty()) {
-                window.entry = cp(c.answers[answer++ % c.answers.size()]);
+                cycle.output().setEntry(cp(c.answers[answer++ % c.answers.size()]));
                 cycle.inputAnswer();
             } else if (!cycle.ticksDue()) {
                 break;
@@ -142,8 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {}},
         BatchCase{"RandomAndClearing", {"ЗАГ 100", "РАЗ", "ВЫВ", "ОЧС", "ПСТ b", "ВВХ 4"}, {}},
         BatchCase{"MovesLandingOnEveryKindOfLine",
-                  {"ПРИ 1", "ВНЗ 2", "ВВХ 9", "ВВХ 1", "ВНЗ 3", "ПСТ б", "ВВХ 2", "ЕСЛ 3",
-                   "ВНЗ 1", "ВВХ 9", "ДЕЛ 0", "ВВХ 11"},
+                  {"ПРИ 1", "ВНЗ 2", "ВВХ 9", "ВВХ 1", "ВНЗ 3", "ПСТ б", "ВВХ 2", "ЕСЛ 3", "ВНЗ 1",
+                   "ВВХ 9", "ДЕЛ 0", "ВВХ 11"},
                   {}},
         BatchCase{"SubStepMovesAndLandings",
                   {"ПРИ 1", "ЕСЛ 50", "ВНЗ 2", "* ", "ЕСЛ 0", "ПРИ 1", "ЕСЛ 3", "ВВХ 6", "ЕСЛ 9",

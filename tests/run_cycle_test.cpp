@@ -37,7 +37,7 @@ protected:
     }
 
     std::optional<std::string> answer(std::string_view utf8) {
-        window.entry = cp(utf8);
+        cycle.output().setEntry(cp(utf8));
         try {
             cycle.inputAnswer();
         } catch (const ZuroError& error) {
@@ -142,9 +142,9 @@ TEST_F(Run, AnswerBecomesTheAccumulator) {
     EXPECT_EQ(window.prompt, cp("Число?"));
     window.events.clear();
     ASSERT_FALSE(answer("42"));
-    EXPECT_EQ(window.events, (Lines{"entry ", "hide"}));
+    EXPECT_EQ(window.events, (Lines{"hide"}));
     EXPECT_EQ(machine->AKK, 42);
-    EXPECT_EQ(window.entry, "");
+    EXPECT_EQ(cycle.output().entry(), "");
     EXPECT_EQ(cycle.state(), RunState::Running);
     ticks(1);
     EXPECT_EQ(window.outputUtf8(), Lines{"42"});
@@ -156,7 +156,7 @@ TEST_F(Run, EmptyAnswerIsZero) {
     ticks(2);
     window.events.clear();
     ASSERT_FALSE(answer(""));
-    EXPECT_EQ(window.events, (Lines{"entry 0", "entry ", "hide"}));
+    EXPECT_EQ(window.events, (Lines{"hide"}));
     EXPECT_EQ(machine->AKK, 0);
     ticks(1);
     EXPECT_EQ(window.outputUtf8(), Lines{"0"});
@@ -173,7 +173,7 @@ TEST_F(Run, RejectedAnswerKeepsThePanelWhileTheRunGoesOn) {
 
     EXPECT_EQ(answer("abc"), "'abc' is not a valid integer value");
     EXPECT_EQ(machine->AKK, 5);
-    EXPECT_EQ(window.entry, "abc");
+    EXPECT_EQ(cycle.output().entry(), "abc");
     EXPECT_TRUE(window.panelVisible);
     EXPECT_TRUE(cycle.ticksDue());
     EXPECT_EQ(cycle.state(), RunState::RunningPanelShown);
@@ -275,7 +275,7 @@ TEST_F(Run, ClosingWhileWaitingKeepsPanelAndEntryForTheNextRun) {
     window.setEditor({"ВВД Q?", "ВЫВ"});
     start();
     ticks(1);
-    window.entry = "12";
+    cycle.output().setEntry("12");
     cycle.stop();
     EXPECT_EQ(cycle.state(), RunState::NotRunning);
 
@@ -284,7 +284,7 @@ TEST_F(Run, ClosingWhileWaitingKeepsPanelAndEntryForTheNextRun) {
     EXPECT_EQ(window.events, Lines{"clear"});
     EXPECT_TRUE(window.panelVisible);
     EXPECT_EQ(window.prompt, "Q?");
-    EXPECT_EQ(window.entry, "12");
+    EXPECT_EQ(cycle.output().entry(), "12");
     EXPECT_EQ(cycle.state(), RunState::RunningPanelShown);
 }
 

@@ -49,7 +49,8 @@ protected:
         return true;
     }
 
-    RunPicture picture() const { return RunPicture::of(*machine, window, cycle, watch); }
+    RunPicture picture() const { return RunPicture::of(*machine, cycle, watch); }
+    Lines shown() const { return {cycle.output().lines().begin(), cycle.output().lines().end()}; }
 };
 
 struct Program {
@@ -114,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(History, StepBackOverAnInputRequestBringsBackTheShownPanelItsPromptAndEntry) {
     start({"ВВД первый", "ВВД второй", "ПСТ после"});
     ASSERT_TRUE(tick());
-    window.entry = cp("абв");
+    cycle.output().setEntry(cp("абв"));
     EXPECT_THROW(cycle.inputAnswer(), ZuroError); // the ticks go on with the panel shown
     ASSERT_EQ(cycle.state(), RunState::RunningPanelShown);
     history.forget();
@@ -125,16 +126,16 @@ TEST_F(History, StepBackOverAnInputRequestBringsBackTheShownPanelItsPromptAndEnt
     ASSERT_FALSE(cycle.ticksDue());
     ASSERT_TRUE(history.stepBack(cycle));
     EXPECT_EQ(picture(), before);
-    EXPECT_TRUE(window.panelVisible);
-    EXPECT_EQ(window.prompt, cp("первый"));
-    EXPECT_EQ(window.entry, cp("абв"));
+    EXPECT_TRUE(cycle.output().panelShown());
+    EXPECT_EQ(cycle.output().prompt(), cp("первый"));
+    EXPECT_EQ(cycle.output().entry(), cp("абв"));
 }
 
 TEST_F(History, AnAnswerEndsTheHistory) {
     start({"ПСТ а", "ВВД Число?", "ВЫВ"});
     ASSERT_TRUE(tick());
     ASSERT_TRUE(tick());
-    window.entry = "42";
+    cycle.output().setEntry("42");
     history.forget();
     cycle.inputAnswer();
     EXPECT_FALSE(history.stepBack(cycle));
@@ -143,7 +144,7 @@ TEST_F(History, AnAnswerEndsTheHistory) {
     ASSERT_TRUE(history.stepBack(cycle));
     EXPECT_FALSE(history.stepBack(cycle));
     EXPECT_EQ(machine->AKK, 42);
-    EXPECT_EQ(window.outputUtf8(), Lines{"а"});
+    EXPECT_EQ(testing::utf8Lines(shown()), Lines{"а"});
 }
 
 TEST_F(History, ARunStartClearsTheHistoryAndTheWatch) {
@@ -182,13 +183,33 @@ TEST_F(History, KeepsTheLatestTenThousandTicks) {
 // A step back over «ОЧС» gives back the lines it removed, however many.
 TEST_F(History, StepBackOverAClearGivesBackEveryLine) {
     start({"ОЧС", "ПСТ после"});
-    window.output = Lines(100000, "строка");
-    window.output.back() = "последняя";
+    for (int i = 1; i < 100000; ++i)
+        cycle.output().appendLine("строка");
+    cycle.output().appendLine("последняя");
     ASSERT_TRUE(tick());
-    ASSERT_TRUE(window.output.empty());
+    ASSERT_TRUE(cycle.output().lines().empty());
     ASSERT_TRUE(history.stepBack(cycle));
-    ASSERT_EQ(window.output.size(), 100000u);
-    EXPECT_EQ(window.output.back(), "последняя");
+    ASSERT_EQ(cycle.output().lines().size(), 100000u);
+    EXPECT_EQ(cycle.output().lines().back(), "последняя");
+}
+
+// A step back over the append that dropped the oldest lines gives them back, and a view
+// that follows the output shows the area as it was.
+TEST_F(History, StepBackOverAnAppendThatDroppedLinesGivesThemBack) {
+    start({"ПСТ последняя"});
+    const std::size_t full = RunOutput::kKeptLines + RunOutput::kDroppedAtOnce - 1;
+    for (std::size_t i = 0; i < full; ++i)
+        cycle.output().appendLine(std::to_string(i));
+    testing::ShownOutput view;
+    view.render(cycle.output());
+    const Lines before = shown();
+    ASSERT_TRUE(tick());
+    ASSERT_EQ(cycle.output().lines().size(), RunOutput::kKeptLines);
+    EXPECT_EQ(cycle.output().lines().front(), std::to_string(RunOutput::kDroppedAtOnce));
+    ASSERT_TRUE(history.stepBack(cycle));
+    EXPECT_EQ(shown(), before);
+    view.render(cycle.output());
+    EXPECT_EQ(view.output, before);
 }
 
 TEST_F(History, TicksOutsideTheHistoryAreNotWatched) {

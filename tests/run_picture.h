@@ -15,7 +15,7 @@
 
 namespace zuro::testing {
 
-// Everything a step back must put back, read through the machine, the window and the cycle
+// Everything a step back must put back, read through the machine, the cycle
 // and watch (or the learner session that holds them). The cells are kept as a hash: a
 // picture is taken before every tick.
 struct RunPicture {
@@ -33,34 +33,35 @@ struct RunPicture {
     RunWatch::Snapshot watch;
     bool operator==(const RunPicture&) const = default;
 
-    template <typename Window>
-    static RunPicture of(const Machine& machine, const RecordingWindowOf<Window>& window,
-                         const RunCycle& cycle, const RunWatch& watch) {
-        return of(machine, window, cycle.steps(), cycle.stepLine(), cycle.state(),
+    static RunPicture of(const Machine& machine, const RunCycle& cycle, const RunWatch& watch) {
+        return of(machine, cycle.output(), cycle.steps(), cycle.stepLine(), cycle.state(),
                   watch.snapshot(machine, cycle, kCellCount, kStoreLines));
     }
 
-    template <typename Window>
-    static RunPicture of(const Machine& machine, const RecordingWindowOf<Window>& window,
-                         const LearnerSession& session) {
-        return of(machine, window, session.steps(), std::nullopt, session.state(),
+    static RunPicture of(const Machine& machine, const LearnerSession& session) {
+        return of(machine, session.output(), session.steps(), std::nullopt, session.state(),
                   session.machineSnapshot(kCellCount, kStoreLines));
     }
 
 private:
-    template <typename Window>
-    static RunPicture of(const Machine& machine, const RecordingWindowOf<Window>& window,
-                         uint64_t steps, std::optional<int32_t> stepLine, RunState state,
+    static RunPicture of(const Machine& machine, const RunOutput& output, uint64_t steps,
+                         std::optional<int32_t> stepLine, RunState state,
                          RunWatch::Snapshot watch) {
         uint64_t hash = 1469598103934665603ull;
         for (const int32_t cell : machine.PAMYAT)
             hash = (hash ^ static_cast<uint32_t>(cell)) * 1099511628211ull;
-        return {machine.AKK,   machine.PAMYAT[0],
-                hash,          machine.randomState,
-                window.output, window.panelVisible,
-                window.prompt, window.entry,
-                steps,         stepLine,
-                state,         std::move(watch)};
+        return {machine.AKK,
+                machine.PAMYAT[0],
+                hash,
+                machine.randomState,
+                {output.lines().begin(), output.lines().end()},
+                output.panelShown(),
+                output.prompt(),
+                output.entry(),
+                steps,
+                stepLine,
+                state,
+                std::move(watch)};
     }
 };
 

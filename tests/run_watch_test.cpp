@@ -100,7 +100,7 @@ TEST_F(Watch, CountsTheStepsOfTheCountdownLesson) {
          "ПСТ КОНЕЦ"},
         1);
     ASSERT_EQ(cycle.state(), RunState::WaitingForInput);
-    window.entry = "2";
+    cycle.output().setEntry("2");
     history.forget();
     cycle.inputAnswer();
     for (int i = 0; i < 5; ++i)

@@ -68,6 +68,10 @@ TEST(StepAllocation, StepsAllocateNothing) {
     auto machine = std::make_unique<Machine>();
     testing::QuietWindow window(program);
     RunCycle cycle(*machine, window, [] { return 99u; });
+    cycle.output().keepLines(false);
+    // The caption's room is made beforehand, so a prompt stored costs nothing either.
+    cycle.output().showInput(std::string(1024, ' '));
+    cycle.output().hideInput();
     cycle.runStart(window.editor);
 
     // One tick a call, as the window's timer makes them, then in batches, as zuro-run does.

@@ -103,7 +103,8 @@ TEST_F(ZuroRun, EmptyProgramPrintsOnlyTheEndMessageInTheFinalOutput) {
 }
 
 // --final kept every line until the end: ten million lines for an endless printer. It
-// prints what the output area holds, its last 100 000 lines, then the end message.
+// prints what the output area holds, the lines the run window keeps (the last 100 000; the
+// oldest 10 000 go on reaching 110 000), then the end message.
 TEST_F(ZuroRun, FinalPrintsTheLastHundredThousandLines) {
     const auto file =
         program("count.ZUR", {"ЗАГ 0", "*", "*", "ПРИ 1", "ВЫВ", "ЕСЛ 150000", "ВВХ 5"});

@@ -16,15 +16,10 @@ public:
     // Shows a failure's message with the final full stop rule applied, and returns once the
     // user has closed the box.
     void report(const std::exception& failure);
-    // Whether a box is showing; the tests of a failing loop read it.
-    bool isOpen() const { return open_; }
 
 protected:
     // Shows the text and returns once the user has closed the box.
     virtual void show(const QString& text) = 0;
-
-private:
-    bool open_ = false;
 };
 
 // The box the user sees: the stop icon, the title "ЗУРО" and one OK button, modal for both

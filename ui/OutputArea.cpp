@@ -1,5 +1,7 @@
 #include "OutputArea.h"
 
+#include "Cp1251Text.h"
+
 #include <QScrollBar>
 #include <QTextBlock>
 
@@ -12,39 +14,65 @@ OutputArea::OutputArea(QWidget* parent) : ViewerTextArea(parent) {
     setTextInteractionFlags(Qt::TextSelectableByKeyboard);
 }
 
-void OutputArea::appendLine(const QString& line) {
-    if (hasLines_ && document()->isEmpty()) {
-        // The only line so far is empty: appendPlainText() would write over it.
-        QTextCursor cursor(document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertBlock();
-        cursor.insertText(line);
-        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
-    } else {
-        appendPlainText(line);
+bool OutputArea::follow(const zuro::RunOutput& output) {
+    const zuro::RunOutput::Change change = output.since(shown_);
+    const std::size_t count = output.lines().size();
+    shown_ = output.mark();
+    if (change.rewritten) {
+        showAnew(output);
+        return true;
     }
-    hasLines_ = true;
-    if (document()->blockCount() >= kKeptLines + kDroppedAtOnce)
-        dropOldestLines();
-}
-
-void OutputArea::dropOldestLines() {
+    if (change.dropped == 0 && change.firstNew == count)
+        return false;
     QScrollBar* bar = verticalScrollBar();
     const bool followingEnd = bar->value() == bar->maximum();
-    const int dropped = document()->blockCount() - kKeptLines;
+    if (change.dropped != 0)
+        dropOldestLines(static_cast<int>(change.dropped));
+    if (change.firstNew < count) {
+        // One insertion for all of them: Qt lays out the text of one edit once.
+        QString text;
+        for (std::size_t i = change.firstNew; i < count; ++i) {
+            if (hasLines_ || i > change.firstNew)
+                text += u'\n';
+            text += decodeCp1251(output.lines()[i]);
+        }
+        QTextCursor cursor(document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(text);
+        hasLines_ = true;
+    }
+    if (followingEnd)
+        bar->setValue(bar->maximum());
+    return true;
+}
+
+void OutputArea::dropOldestLines(int count) {
+    QScrollBar* bar = verticalScrollBar();
     const int shownFrom = bar->value();
     // Found by number, not stepped to: stepping the cursor over the blocks costs more than
     // removing them.
     QTextCursor cursor(document());
-    cursor.setPosition(document()->findBlockByNumber(dropped).position(), QTextCursor::KeepAnchor);
+    cursor.setPosition(document()->findBlockByNumber(count).position(), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-    // The view stays on the lines it showed, or on the end it followed.
-    bar->setValue(followingEnd ? bar->maximum() : qMax(0, shownFrom - dropped));
+    // The view stays on the lines it showed.
+    bar->setValue(qMax(0, shownFrom - count));
 }
 
-void OutputArea::clearLines() {
-    clear();
-    hasLines_ = false;
+void OutputArea::showAnew(const zuro::RunOutput& output) {
+    if (output.lines().empty()) {
+        clear();
+        hasLines_ = false;
+        return;
+    }
+    QStringList decoded;
+    decoded.reserve(static_cast<qsizetype>(output.lines().size()));
+    for (const std::string& line : output.lines())
+        decoded.append(decodeCp1251(line));
+    setPlainText(decoded.join(u'\n'));
+    hasLines_ = true;
+    // The caret and the view at the end, as after the appends it stands for.
+    moveCursor(QTextCursor::End);
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
 
 QStringList OutputArea::lines() const {
@@ -55,32 +83,4 @@ QStringList OutputArea::lines() const {
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
         result.append(block.text());
     return result;
-}
-
-void OutputArea::removeLastLine() {
-    if (!hasLines_)
-        return;
-    if (document()->blockCount() == 1) {
-        clearLines();
-        return;
-    }
-    // The last block with the break before it.
-    QTextCursor cursor(document());
-    cursor.movePosition(QTextCursor::End);
-    cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
-    cursor.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    moveCursor(QTextCursor::End);
-}
-
-void OutputArea::setLines(const QStringList& lines) {
-    if (lines.isEmpty()) {
-        clearLines();
-        return;
-    }
-    setPlainText(lines.join(u'\n'));
-    hasLines_ = true;
-    // The caret and the view at the end, as after the appends it stands for.
-    moveCursor(QTextCursor::End);
-    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }

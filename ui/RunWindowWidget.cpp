@@ -65,7 +65,6 @@ RunWindowWidget::RunWindowWidget(QWidget& owner, zuro::Machine& machine, ErrorBo
     inputPanel_->setObjectName(QStringLiteral("Panel1"));
     inputPanel_->setGeometry(8, 8, 385, 313);
     inputPanel_->setFont(arialFont(21));
-    inputPanel_->setCaption(QStringLiteral("ВВЕДИТЕ"));
     inputPanel_->hide();
 
     answerField_ = new QLineEdit(inputPanel_);
@@ -87,7 +86,6 @@ RunWindowWidget::RunWindowWidget(QWidget& owner, zuro::Machine& machine, ErrorBo
     outputArea_->setObjectName(QStringLiteral("Memo1"));
     styleTextArea(outputArea_, Colours::lime, Colours::red, 21, QRect(8, 8, 385, 313));
     outputArea_->setFocusPolicy(Qt::StrongFocus);
-    outputArea_->appendLine(QStringLiteral("Memo1"));
 
     inputPanel_->raise(); // above the output area, which it covers while it is shown
 
@@ -107,11 +105,14 @@ RunWindowWidget::RunWindowWidget(QWidget& owner, zuro::Machine& machine, ErrorBo
     // Minimised and restored with the editor, whatever the window manager does with it.
     owner.installEventFilter(this);
 
-    connect(stepTimer_, &QTimer::timeout, this, [this] {
-        ticking_ = true;
-        session_.clockTick();
-        ticking_ = false;
-        showHeldOutput();
+    showOutput();
+
+    connect(stepTimer_, &QTimer::timeout, this, [this] { session_.clockTick(); });
+    // The field's text is the run's entry; what the run puts there is shown back as it is.
+    connect(answerField_, &QLineEdit::textChanged, this, [this](const QString& text) {
+        std::string typed = encodeCp1251(text);
+        if (typed != session_.output().entry())
+            session_.entryTyped(typed);
     });
     connect(yesLabel_, &TextLabel::clicked, this, [this] { session_.answer(); });
     connect(outputArea_, &OutputArea::clicked, this, [this] { session_.outputClicked(); });
@@ -236,71 +237,21 @@ void RunWindowWidget::followOwnersMinimising(bool minimised) {
         giveKeyboardTo(*this);
 }
 
-void RunWindowWidget::showHeldOutput() {
-    if (!outputArea_->updatesEnabled())
-        outputArea_->setUpdatesEnabled(true);
-}
-
-void RunWindowWidget::appendLine(std::string_view line) {
-    // Following the end, each append scrolls the shown area by a line, which moves its
-    // pixels at once: at the fastest pace, for every line of a burst. Held until the timer
-    // event is over, the area is painted once for them all.
-    if (ticking_ && outputArea_->updatesEnabled())
-        outputArea_->setUpdatesEnabled(false);
-    outputArea_->appendLine(decodeCp1251(line));
-    outputChanged_ = true;
-}
-
-void RunWindowWidget::clearOutput() {
-    outputArea_->clearLines();
-    outputChanged_ = true;
-}
-
-void RunWindowWidget::showInput(std::string_view prompt) {
-    inputPanel_->setCaption(decodeCp1251(prompt));
-    inputPanel_->show();
-}
-
-void RunWindowWidget::hideInput() {
-    // Focus in the answer field stays with the window, not with the next control.
-    if (inputPanel_->isAncestorOf(focusWidget()))
-        setFocus();
-    inputPanel_->hide();
-}
-
-std::string RunWindowWidget::entryText() const {
-    return encodeCp1251(answerField_->text());
-}
-
-void RunWindowWidget::setEntryText(std::string_view text) {
-    answerField_->setText(decodeCp1251(text));
-}
-
-std::vector<std::string> RunWindowWidget::outputLines() const {
-    const QStringList lines = outputArea_->lines();
-    std::vector<std::string> encoded;
-    encoded.reserve(static_cast<std::size_t>(lines.size()));
-    for (const QString& line : lines)
-        encoded.push_back(encodeCp1251(line));
-    return encoded;
-}
-
-void RunWindowWidget::removeLastLine() {
-    outputArea_->removeLastLine();
-    outputChanged_ = true;
-}
-
-void RunWindowWidget::restoreOutput(std::vector<std::string> lines) {
-    QStringList decoded;
-    decoded.reserve(static_cast<qsizetype>(lines.size()));
-    for (const std::string& line : lines)
-        decoded.append(decodeCp1251(line));
-    outputArea_->setLines(decoded);
-    outputChanged_ = true;
-}
-
-std::string RunWindowWidget::inputPrompt() const {
-    return encodeCp1251(inputPanel_->caption());
+void RunWindowWidget::showOutput() {
+    outputChanged_ = outputArea_->follow(session_.output()) || outputChanged_;
+    const zuro::RunOutput& output = session_.output();
+    if (output.inputChanges() == shownInput_)
+        return;
+    shownInput_ = output.inputChanges();
+    inputPanel_->setCaption(decodeCp1251(output.prompt()));
+    if (encodeCp1251(answerField_->text()) != output.entry())
+        answerField_->setText(decodeCp1251(output.entry()));
+    if (output.panelShown() != inputPanel_->isVisibleTo(this)) {
+        // Focus in the answer field stays with the window, not with the next control.
+        if (!output.panelShown() && inputPanel_->isAncestorOf(focusWidget()))
+            setFocus();
+        inputPanel_->setVisible(output.panelShown());
+    }
 }
 
 void RunWindowWidget::runClock(bool running) {
@@ -319,12 +270,13 @@ void RunWindowWidget::showNote(std::string_view text) {
 
 void RunWindowWidget::reportFailure(const std::exception& failure) {
     // The box shows over what the run printed before the failing step.
-    showHeldOutput();
+    showOutput();
     errorBox_.report(failure);
     session_.failureClosed();
 }
 
 void RunWindowWidget::runChanged(bool atOnce) {
+    showOutput();
     // What the output area shows, the machine view shows of the same moment.
     if (atOnce || outputChanged_) {
         outputChanged_ = false;

@@ -28,9 +28,10 @@ struct Machine;
 }
 
 // The run window: the program's output, the input panel and the timer that drives the run.
-// It holds no language and no behaviour of a run: it shows what its learner session tells
-// it and passes its timer, keys and clicks on. Each control carries the object name the
-// window's layout gives it ("Memo1", "Panel1", ...).
+// It holds no language, no behaviour and no output of a run: it shows the output of its
+// learner session's run, once each time the session says the run changed, and passes its
+// timer, keys, clicks and what is typed into the answer field on. Each control carries the object
+// name the window's layout gives it ("Memo1", "Panel1", ...).
 //
 // Keys, while the answer field does not hold the focus: "+" (also "=") and "-" choose the
 // pace, Space pauses and resumes, and while paused Right performs one tick and Left takes
@@ -61,17 +62,11 @@ public:
     // The steps of this run so far, less those stepped back.
     uint64_t steps() const { return session_.steps(); }
 
-    // What the session does to the window; texts are Windows-1251, notes UTF-8.
-    void appendLine(std::string_view line) override;
-    void clearOutput() override;
-    void showInput(std::string_view prompt) override;
-    void hideInput() override;
-    std::string entryText() const override;
-    void setEntryText(std::string_view text) override;
-    std::vector<std::string> outputLines() const override;
-    void removeLastLine() override;
-    void restoreOutput(std::vector<std::string> lines) override;
-    std::string inputPrompt() const override;
+    // The run's output the window shows.
+    const zuro::RunOutput& runOutput() const { return session_.output(); }
+    zuro::RunOutput& runOutput() { return session_.output(); }
+
+    // What the session asks of the window; notes are UTF-8.
     int64_t nowNanoseconds() const override { return clock_.nsecsElapsed(); }
     void runClock(bool running) override;
     void showNote(std::string_view text) override;
@@ -94,8 +89,8 @@ private:
     MachineView::Contents machineContents() const;
     // Minimises the window and the machine view with the editor, or restores them.
     void followOwnersMinimising(bool minimised);
-    // Paints the output area again after appends of a timer event.
-    void showHeldOutput();
+    // Brings the output area, the input panel and the answer field up to date with the run.
+    void showOutput();
 
     ErrorBox& errorBox_;
     QElapsedTimer clock_; // the session's time; started before the session reads it
@@ -103,12 +98,13 @@ private:
     std::vector<std::string> linesToRun_;
     std::optional<zuro::RunReplay> replay_;
     zuro::LineCount lineCount_;
-    QPoint place_;                    // in screen pixels
-    QEventLoop* modalLoop_ = nullptr; // the loop showModal() runs while the window is shown
-    bool activationPending_ = false;  // shown, and the run of this showing not started yet
-    bool closedWhileActive_ = false;  // the user closed it, so the owner becomes active
-    bool outputChanged_ = false;      // since the machine view's latest refresh
-    bool ticking_ = false;            // within the timer's event
+    QPoint place_;                     // in screen pixels
+    QEventLoop* modalLoop_ = nullptr;  // the loop showModal() runs while the window is shown
+    bool activationPending_ = false;   // shown, and the run of this showing not started yet
+    bool closedWhileActive_ = false;   // the user closed it, so the owner becomes active
+    bool outputChanged_ = false;       // since the machine view's latest refresh
+    bool ticking_ = false;             // within the timer's event
+    uint64_t shownInput_ = UINT64_MAX; // the run's inputChanges() the panel shows
 
     FrameShape* frameTop_;
     FrameShape* frameRight_;

@@ -17,7 +17,6 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,52 +26,13 @@
 
 namespace {
 
-// The output area keeps the last kKeptLines lines; once kDroppedAtOnce more have come the
-// oldest that many go together, as the desktop's area drops them.
-constexpr std::size_t kKeptLines = 100'000;
-constexpr std::size_t kDroppedAtOnce = 10'000;
 // The machine view's lists show at most this many rows, as on the desktop.
 constexpr std::size_t kListRows = 1000;
 
-// The run window as the page shows it. The output lines and the input panel live here, and
-// what the session asks of the window waits here; the page reads it all after each call
-// and mirrors it in its elements.
+// The run window as the page shows it: what the session asks of the window waits here, and
+// the page reads it, with the run's output, after each call and mirrors it in its elements.
 class PageView final : public zuro::LearnerView {
 public:
-    void appendLine(std::string_view line) override {
-        lines_.emplace_back(line);
-        ++appended_;
-        if (lines_.size() >= kKeptLines + kDroppedAtOnce) {
-            const std::size_t dropped = lines_.size() - kKeptLines;
-            lines_.erase(lines_.begin(), lines_.begin() + static_cast<std::ptrdiff_t>(dropped));
-            rewritten_ = rewritten_ || appended_ > lines_.size();
-            dropped_ += dropped;
-        }
-    }
-    void clearOutput() override {
-        lines_.clear();
-        outputRewritten();
-    }
-    void showInput(std::string_view prompt) override {
-        prompt_ = prompt;
-        inputVisible_ = true;
-    }
-    void hideInput() override { inputVisible_ = false; }
-    std::string entryText() const override { return entry_; }
-    void setEntryText(std::string_view text) override { entry_ = text; }
-    std::vector<std::string> outputLines() const override { return {lines_.begin(), lines_.end()}; }
-    void removeLastLine() override {
-        if (lines_.empty())
-            return;
-        lines_.pop_back();
-        outputRewritten();
-    }
-    void restoreOutput(std::vector<std::string> lines) override {
-        lines_.assign(std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
-        outputRewritten();
-    }
-    std::string inputPrompt() const override { return prompt_; }
-
     int64_t nowNanoseconds() const override {
         return static_cast<int64_t>(emscripten_get_now() * 1e6);
     }
@@ -85,7 +45,6 @@ public:
     void runChanged(bool atOnce) override { changedAtOnce_ = changedAtOnce_ || atOnce; }
     void closeWindow() override { closeAsked_ = true; }
 
-    bool inputVisible() const { return inputVisible_; }
     bool clockRunning() const { return clockRunning_; }
     const std::string& note() const { return note_; }
 
@@ -94,38 +53,7 @@ public:
     bool takeCloseAsked() { return std::exchange(closeAsked_, false); }
     bool takeChangedAtOnce() { return std::exchange(changedAtOnce_, false); }
 
-    // What changed in the output area since the last call: either the whole area anew, or
-    // the oldest lines dropped and the newest appended.
-    struct OutputChange {
-        bool rewritten;
-        std::size_t dropped;
-        std::vector<std::string_view> appended;
-    };
-    OutputChange takeOutputChange() {
-        OutputChange change{rewritten_, rewritten_ ? 0 : dropped_, {}};
-        const std::size_t fresh = rewritten_ ? lines_.size() : appended_;
-        for (std::size_t i = lines_.size() - fresh; i < lines_.size(); ++i)
-            change.appended.push_back(lines_[i]);
-        rewritten_ = false;
-        dropped_ = 0;
-        appended_ = 0;
-        return change;
-    }
-
 private:
-    void outputRewritten() {
-        rewritten_ = true;
-        appended_ = 0;
-        dropped_ = 0;
-    }
-
-    std::deque<std::string> lines_;
-    bool rewritten_ = true; // the area shows "Memo1" until the first run clears it
-    std::size_t dropped_ = 0;
-    std::size_t appended_ = 0;
-    bool inputVisible_ = false;
-    std::string prompt_ = std::string(zuro::Cp1251Literal(U"ВВЕДИТЕ").view());
-    std::string entry_;
     bool clockRunning_ = false;
     std::string note_;
     std::string failure_;
@@ -136,13 +64,13 @@ private:
 // The page's machine, its run window and the learner session between them; they live as
 // long as the page.
 struct Page {
-    Page() { view.appendLine("Memo1"); }
-
     zuro::Machine machine;
     PageView view;
     std::optional<uint32_t> fixedSeed;
     zuro::LearnerSession session{machine, view,
                                  [this] { return fixedSeed ? *fixedSeed : zuro::clockSeed(); }};
+    // How far the page's output area has followed the run's.
+    zuro::RunOutput::Mark shownOutput;
 
     // The pupil's check: the task F6 checks against, the check going on or done, and the
     // case the next opening of the run window replays.
@@ -327,7 +255,7 @@ EMSCRIPTEN_KEEPALIVE int zuro_press(int key) {
 
 // The click on "ДА" with the entry field's text.
 EMSCRIPTEN_KEEPALIVE void zuro_answer(const char* entry) {
-    page().view.setEntryText(zuro::utf8ToCp1251(entry));
+    page().session.entryTyped(zuro::utf8ToCp1251(entry));
     page().session.answer();
 }
 
@@ -343,26 +271,29 @@ EMSCRIPTEN_KEEPALIVE void zuro_failure_closed() {
     page().session.failureClosed();
 }
 
-// What the run window shows now and what waits for the page, as JSON: the output's change
-// since the last call, the input panel, the clock, the corner note, the pace, a failure to
+// What the run window shows now and what waits for the page, as JSON: the output area's
+// change since the last call (every line anew, or its oldest lines dropped and the newest
+// appended), the input panel, the entry, the clock, the corner note, the pace, a failure to
 // box, a close, and whether the machine view follows at once.
 EMSCRIPTEN_KEEPALIVE const char* zuro_view() {
     PageView& view = page().view;
     const zuro::LearnerSession& session = page().session;
+    const zuro::RunOutput& output = session.output();
     std::string json = "{";
-    const PageView::OutputChange change = view.takeOutputChange();
+    const zuro::RunOutput::Change change = output.since(page().shownOutput);
+    page().shownOutput = output.mark();
     appendField(json, "rewritten", jsonBool(change.rewritten));
     appendField(json, "dropped", std::to_string(change.dropped));
     std::string appended = "[";
-    for (const std::string_view line : change.appended) {
+    for (std::size_t i = change.firstNew; i < output.lines().size(); ++i) {
         if (appended.size() > 1)
             appended += ',';
-        appended += jsonText(line);
+        appended += jsonText(output.lines()[i]);
     }
     appendField(json, "appended", appended + "]");
-    appendField(json, "inputVisible", jsonBool(view.inputVisible()));
-    appendField(json, "prompt", jsonText(view.inputPrompt()));
-    appendField(json, "entry", jsonText(view.entryText()));
+    appendField(json, "inputVisible", jsonBool(output.panelShown()));
+    appendField(json, "prompt", jsonText(output.prompt()));
+    appendField(json, "entry", jsonText(output.entry()));
     appendField(json, "clock", jsonBool(view.clockRunning()));
     appendField(json, "note", jsonUtf8(view.note()));
     appendField(json, "pace", jsonUtf8(zuro::paceCaption(session.pace())));

@@ -143,7 +143,8 @@ long historyKilobytes(std::initializer_list<std::string_view> program, int lines
 
 void fillOutput(RunWindowWidget& window, int lines) {
     for (int i = 0; i < lines; ++i)
-        window.appendLine("строка вывода " + std::to_string(i));
+        window.runOutput().appendLine("строка вывода " + std::to_string(i));
+    window.runChanged(true);
     QCoreApplication::processEvents();
 }
 

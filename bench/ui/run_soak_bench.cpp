@@ -4,7 +4,7 @@
 // third argument, as zuro --pace takes it; the fastest unless given).
 //
 // Every interval it prints the steps performed, the lines the output area holds (it keeps
-// the last OutputArea::kKeptLines and drops the oldest in batches), the lines printed (the
+// the last zuro::RunOutput::kKeptLines and drops the oldest in batches), the lines printed (the
 // accumulator counts them), the process's resident and peak memory, and the longest gap
 // between two steps in that interval: a click arriving from the window system waits at
 // most that long before its handler runs, so it bounds how long a close waits behind the
@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
             const long printed = machine.AKK;
             const bool last = elapsedS + intervalS / 2 >= durationS;
             worstGapMs = std::max(worstGapMs, ms(counter.longestGapNs));
-            if (rssWhenFull < 0 && lines >= OutputArea::kKeptLines) {
+            if (rssWhenFull < 0 && lines >= zuro::RunOutput::kKeptLines) {
                 rssWhenFull = rssKb();
                 fullAtS = elapsedS;
             }
@@ -258,7 +258,8 @@ int main(int argc, char** argv) {
                 QElapsedTimer refill;
                 refill.start();
                 for (long i = outputLines(run); i < soakLines; ++i)
-                    window.appendLine(std::to_string(i));
+                    window.runOutput().appendLine(std::to_string(i));
+                window.runChanged(true);
                 QCoreApplication::processEvents();
                 refillS = static_cast<double>(refill.nsecsElapsed()) / 1e9;
                 // Let the run settle into its pace again before the click arrives.
@@ -301,11 +302,11 @@ int main(int argc, char** argv) {
     if (rssWhenFull >= 0)
         std::printf("since the output area filled (%d lines, at %.1f s): VmRSS %ld kB then, %ld "
                     "kB at the end (%+ld kB over %.1f s)\n",
-                    OutputArea::kKeptLines, fullAtS, rssWhenFull, rssAtEnd, rssAtEnd - rssWhenFull,
-                    soakSeconds - fullAtS);
+                    zuro::RunOutput::kKeptLines, fullAtS, rssWhenFull, rssAtEnd,
+                    rssAtEnd - rssWhenFull, soakSeconds - fullAtS);
     else
         std::printf("the output area did not fill in this run (%d lines)\n",
-                    OutputArea::kKeptLines);
+                    zuro::RunOutput::kKeptLines);
     std::printf("longest gap between two steps in the run: %.2f ms\n", worstGapMs);
     std::printf("click on the output area at the end (delivered at once): window %s in %.3f ms, "
                 "steps after the click: %ld\n",

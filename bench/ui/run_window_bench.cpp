@@ -67,9 +67,10 @@ std::pair<long, double> runFor(const RunWindowWidget& window, int milliseconds) 
 }
 
 void fillOutput(RunWindowWidget& window, int lines) {
-    window.clearOutput();
+    window.runOutput().clear();
     for (int i = 0; i < lines; ++i)
-        window.appendLine(std::to_string(i));
+        window.runOutput().appendLine(std::to_string(i));
+    window.runChanged(true);
     QCoreApplication::processEvents();
 }
 
@@ -78,7 +79,8 @@ double appendRate(RunWindowWidget& window, int appends) {
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < appends; ++i) {
-        window.appendLine("1234567");
+        window.runOutput().appendLine("1234567");
+        window.runChanged(false);
         QCoreApplication::processEvents();
     }
     return appends / (static_cast<double>(clock.nsecsElapsed()) / 1e9);

@@ -245,22 +245,22 @@ TEST_F(Extremes, LongTextsReachTheWindowWhole) {
 TEST_F(Extremes, LongAnswers) {
     run({cp("ВВД ?"), cp("ВЫВ"), cp("ВВХ 1")}, 1);
     ASSERT_TRUE(window.panelVisible);
-    window.entry = kZeros + "42";
+    cycle.output().setEntry(kZeros + "42");
     cycle.inputAnswer();
     EXPECT_EQ(machine->AKK, 42);
-    EXPECT_EQ(window.entry, "");
+    EXPECT_EQ(cycle.output().entry(), "");
     EXPECT_FALSE(window.panelVisible);
 
     // A rejected answer of a mebibyte is quoted whole and stays in the entry field.
     run({cp("ВВД ?"), cp("ВЫВ")}, 1);
-    window.entry = kOnes;
+    cycle.output().setEntry(kOnes);
     try {
         cycle.inputAnswer();
         ADD_FAILURE() << "the answer was accepted";
     } catch (const ZuroError& error) {
         EXPECT_EQ(std::string(error.what()), "'" + kOnes + "' is not a valid integer value");
     }
-    EXPECT_EQ(window.entry, kOnes);
+    EXPECT_EQ(cycle.output().entry(), kOnes);
     EXPECT_TRUE(window.panelVisible);
     EXPECT_TRUE(cycle.ticksDue());
 }

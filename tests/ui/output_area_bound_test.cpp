@@ -1,6 +1,6 @@
-// The output area keeps the last OutputArea::kKeptLines lines as a terminal keeps its
-// scrollback: the oldest go in one batch once kDroppedAtOnce more have come, the view stays
-// on what it showed, and clearing starts afresh.
+// The output area shows the run's output, which keeps the last RunOutput::kKeptLines lines
+// as a terminal keeps its scrollback: the oldest go in one batch once kDroppedAtOnce more
+// have come, the view stays on what it showed, and clearing starts afresh.
 
 #include "Colours.h"
 #include "OutputArea.h"
@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int kKept = OutputArea::kKeptLines;
-constexpr int kBatch = OutputArea::kDroppedAtOnce;
+constexpr int kKept = static_cast<int>(zuro::RunOutput::kKeptLines);
+constexpr int kBatch = static_cast<int>(zuro::RunOutput::kDroppedAtOnce);
 
 QString numbered(int line) {
     return QString::number(line);
@@ -25,11 +25,13 @@ class OutputAreaBoundTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<OutputArea> area_;
+    std::unique_ptr<zuro::RunOutput> output_;
 
-    // Appends the lines numbered from first to last.
+    // The run appends the lines numbered from first to last; the area then follows.
     void append(int first, int last) {
         for (int line = first; line <= last; ++line)
-            area_->appendLine(numbered(line));
+            output_->appendLine(numbered(line).toStdString());
+        QVERIFY(area_->follow(*output_));
     }
 
     // The line at the top of the view.
@@ -38,6 +40,8 @@ class OutputAreaBoundTest : public QObject {
 private slots:
     void init() {
         area_ = std::make_unique<OutputArea>(nullptr);
+        output_ = std::make_unique<zuro::RunOutput>();
+        output_->clear();
         styleTextArea(area_.get(), Colours::lime, Colours::red, 21, QRect(100, 100, 385, 313));
         area_->show();
         QVERIFY(QTest::qWaitForWindowExposed(area_.get()));
@@ -90,11 +94,16 @@ private slots:
     // Cleared, the area starts again from an empty list; an empty line is a line.
     void clearingStartsAfresh() {
         append(1, kKept + kBatch);
-        area_->clearLines();
+        output_->clear();
+        QVERIFY(area_->follow(*output_));
         QCOMPARE(area_->lines(), QStringList());
-        area_->appendLine(QString());
-        area_->appendLine(QStringLiteral("ГОТОВО"));
-        QCOMPARE(area_->lines(), (QStringList{QString(), QStringLiteral("ГОТОВО")}));
+        output_->appendLine("");
+        QVERIFY(area_->follow(*output_));
+        QCOMPARE(area_->lines(), QStringList{QString()});
+        output_->appendLine("OK");
+        QVERIFY(area_->follow(*output_));
+        QCOMPARE(area_->lines(), (QStringList{QString(), QStringLiteral("OK")}));
+        QVERIFY(!area_->follow(*output_));
     }
 };
 

@@ -149,7 +149,7 @@ private slots:
             goOnAfterEachBox(3);
             QVERIFY(app_->panelShown());
 
-            QVERIFY(!box.isOpen());
+            QCOMPARE(box.openNow, 0);
             app_->run.answerField->setText(QStringLiteral("7"));
             app_->clickYes();
             QVERIFY(!app_->panelShown());
@@ -169,7 +169,7 @@ private slots:
         QVERIFY(app_->whileRunning([&] {
             goOnAfterEachBox(2);
             QVERIFY(QTest::qWaitFor([&] { return box.closed() >= 3; }));
-            QVERIFY(!box.isOpen());
+            QCOMPARE(box.openNow, 0);
             QVERIFY(app_->runWindow.paused());
             boxesAtClick = box.closed();
             counterAtClick = app_->machine.lineCounter();

@@ -260,10 +260,12 @@ private slots:
         QVERIFY(app_->whileRunning([&] {
             QVERIFY(app_->waitForState(zuro::RunState::Running));
             QTest::keyClick(app_->run.outputArea, Qt::Key_Space);
-            for (int i = 0; i < OutputArea::kKeptLines; ++i)
-                app_->runWindow.appendLine("строка " + std::to_string(i));
+            constexpr auto kKept = static_cast<int>(zuro::RunOutput::kKeptLines);
+            for (int i = 0; i < kKept; ++i)
+                app_->runWindow.runOutput().appendLine("строка " + std::to_string(i));
+            app_->runWindow.runChanged(true);
             const QStringList full = app_->output();
-            QCOMPARE(full.size(), OutputArea::kKeptLines);
+            QCOMPARE(full.size(), kKept);
             QTest::keyClick(app_->run.outputArea, Qt::Key_Right);
             QCOMPARE(app_->output(), QStringList());
             QTest::keyClick(app_->run.outputArea, Qt::Key_Right);

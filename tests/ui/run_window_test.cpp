@@ -4,6 +4,7 @@
 #include "run_test_support.h"
 
 #include "Colours.h"
+#include "Cp1251Text.h"
 #include "FrameShape.h"
 #include "InputPanel.h"
 #include "TextLabel.h"
@@ -141,9 +142,11 @@ private slots:
         QCOMPARE(window.pixelColor(200, 250), Colours::lime);
         QVERIFY(countNear(window, QRect(8, 8, 200, 30), Colours::red) > 20);
 
-        app_->runWindow.showInput(zuro::utf8ToCp1251("ВВЕДИТЕ"));
+        app_->runWindow.runOutput().showInput(zuro::utf8ToCp1251("ВВЕДИТЕ"));
+        app_->runWindow.runChanged(true);
         const QImage panel = app_->runWindow.grab().toImage();
-        app_->runWindow.hideInput();
+        app_->runWindow.runOutput().hideInput();
+        app_->runWindow.runChanged(true);
         QCOMPARE(panel.pixelColor(200, 250), Colours::fuchsia);
         QCOMPARE(panel.pixelColor(20, 300), Colours::fuchsia);
         const QRect yes = app_->run.yesLabel->geometry().translated(app_->run.inputPanel->pos());
@@ -265,18 +268,22 @@ private slots:
     }
     void outputLines() {
         QFETCH(QStringList, appended);
-        app_->runWindow.appendLine("stale");
-        app_->runWindow.clearOutput();
+        zuro::RunOutput& output = app_->runWindow.runOutput();
+        output.appendLine("stale");
+        app_->runWindow.runChanged(true);
+        output.clear();
         for (const QString& line : appended)
-            app_->runWindow.appendLine(zuro::utf8ToCp1251(line.toStdString()));
+            output.appendLine(zuro::utf8ToCp1251(line.toStdString()));
+        app_->runWindow.runChanged(true);
         QCOMPARE(app_->output(), appended);
         QCOMPARE(app_->run.outputArea->document()->blockCount(),
                  qMax<qsizetype>(1, appended.size()));
     }
 
     void byteWithoutCharacterSurvives() {
-        app_->runWindow.clearOutput();
-        app_->runWindow.appendLine("\x98");
+        app_->runWindow.runOutput().clear();
+        app_->runWindow.runOutput().appendLine("\x98");
+        app_->runWindow.runChanged(true);
         QCOMPARE(app_->output(), QStringList{QString(QChar(0x98))});
     }
 
@@ -294,11 +301,15 @@ private slots:
         QFETCH(QByteArray, bytes);
         app_->run.answerField->clear();
         app_->run.answerField->insert(typed);
-        QCOMPARE(QByteArray::fromStdString(app_->runWindow.entryText()), bytes);
-        app_->runWindow.setEntryText(bytes.toStdString());
-        QCOMPARE(QByteArray::fromStdString(app_->runWindow.entryText()), bytes);
-        app_->runWindow.setEntryText("");
+        // What is typed is the run's entry, and what the run puts there the field shows.
+        zuro::RunOutput& output = app_->runWindow.runOutput();
+        QCOMPARE(QByteArray::fromStdString(output.entry()), bytes);
+        output.setEntry("");
+        app_->runWindow.runChanged(true);
         QVERIFY(app_->run.answerField->text().isEmpty());
+        output.setEntry(bytes.toStdString());
+        app_->runWindow.runChanged(true);
+        QCOMPARE(QByteArray::fromStdString(encodeCp1251(app_->run.answerField->text())), bytes);
     }
 
     // The window's ticks step the machine it was given and print into the window: the
@@ -316,16 +327,19 @@ private slots:
     }
 
     void outputFollowsItsEnd() {
-        app_->runWindow.clearOutput();
+        zuro::RunOutput& output = app_->runWindow.runOutput();
+        output.clear();
         app_->runWindow.show();
         for (int i = 0; i < 200; ++i)
-            app_->runWindow.appendLine(std::to_string(i));
+            output.appendLine(std::to_string(i));
+        app_->runWindow.runChanged(true);
         QScrollBar* bar = app_->run.outputArea->verticalScrollBar();
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), bar->maximum());
         // Scrolled back by the user, the view stays there while lines are added.
         bar->setValue(0);
-        app_->runWindow.appendLine("more");
+        output.appendLine("more");
+        app_->runWindow.runChanged(true);
         QCOMPARE(bar->value(), 0);
         app_->runWindow.hide();
     }

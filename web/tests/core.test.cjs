@@ -186,3 +186,42 @@ test('the output area keeps the last 100 000 lines of a long run', async () => {
   assert.equal(Number(area[0]), 115_000 - area.length + 1);
   call('zuro_closed');
 });
+
+// The run's one output: the page's area shows the lines `zuro-run --final` prints, on
+// programs printing around the number kept (the last 100 000; the oldest 10 000 go on
+// reaching 110 000). The desktop's window is compared the same way in
+// tests/ui/output_agreement_test.cpp.
+test('the page shows the lines zuro-run --final prints, around the number kept', async () => {
+  const core = await loadCore();
+  const call = calls(core);
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zuro-core-'));
+  try {
+    for (const [printed, firstKept] of [[99_999, 1], [100_000, 1], [100_001, 1], [105_000, 1], [110_001, 10_001]]) {
+      const program = ['ЗАГ 0', '*', '*', 'ПРИ 1', 'ВЫВ', `ЕСЛ ${printed}`, 'ВВХ 5'];
+      const file = path.join(folder, 'PRINTER.ZUR');
+      fs.writeFileSync(file, encoder(program.join('\r\n')));
+      const expected = runInZuroRun(file, []).area;
+      openPaused(call, program);
+      let area = [];
+      for (let ticks = 0; ; ++ticks) {
+        // Looked at now and then, as the page's timer looks: drops and appends in between.
+        const view = ticks % 7000 === 0 ? JSON.parse(call('zuro_view', 'string')) : null;
+        if (view) {
+          if (view.rewritten) area = [];
+          area.splice(0, view.dropped);
+          area.push(...view.appended);
+          if (!view.ticksDue) break;
+        }
+        call('zuro_press', 'number', ['number'], [KEY.stepForward]);
+      }
+      call('zuro_closed');
+      assert.equal(area.length, expected.length, `${printed} printed`);
+      assert.deepEqual(area, expected, `${printed} printed`);
+      assert.equal(area.length, printed - firstKept + 2, `${printed} printed`);
+      assert.equal(area[0], String(firstKept));
+      assert.equal(area.at(-1), 'ДЛЯ ПРОДОЛЖЕНИЯ ШЁЛКНИ ТУТ');
+    }
+  } finally {
+    fs.rmSync(folder, { recursive: true });
+  }
+});

@@ -7,6 +7,7 @@ coordinates, keys, the file fallbacks, a run with answers and failures, the lear
 import base64
 import os
 import pathlib
+import subprocess
 import sys
 import tempfile
 import time
@@ -644,6 +645,30 @@ class PageTest(unittest.TestCase):
         newest = self.js("const t = document.getElementById('Output').textContent.trimEnd();"
                          "return t.slice(t.lastIndexOf('\\n') + 1)")
         self.assertEqual(int(newest), int(last) - 1)
+
+    # The page's area shows the lines zuro-run --final prints, around the number kept (the
+    # last 100 000; the oldest 10 000 go on reaching 110 000).
+    def test_output_area_shows_the_lines_zuro_run_final_prints(self):
+        zuro_run = os.environ.get("ZURO_RUN", str(ROOT / "build" / "zuro-run"))
+        for printed in (105_000, 110_001):
+            program = f"ЗАГ 0\n*\n*\nПРИ 1\nВЫВ\nЕСЛ {printed}\nВВХ 5"
+            with tempfile.TemporaryDirectory() as folder:
+                file = pathlib.Path(folder, "PRINTER.ZUR")
+                file.write_bytes(program.replace("\n", "\r\n").encode("cp1251"))
+                final = subprocess.run([zuro_run, "--final", str(file)], check=True,
+                                       capture_output=True, text=True).stdout.split("\n")[:-1]
+            self.set_program(program)
+            self.click_command("Label7")
+            if printed == 105_000:
+                self.keys(*(["+"] * 6))
+            self.wait_for(lambda: self.js(
+                "return document.getElementById('Output').textContent.endsWith(arguments[0])",
+                END_MESSAGE + "\n"), seconds=60, what=f"the end of {printed} lines")
+            shown = self.output_lines()
+            self.assertEqual(len(shown), len(final), printed)
+            self.assertEqual(shown, final, printed)
+            self.keys(Keys.ESCAPE)
+            self.wait_for(lambda: not self.shown("Form2"), what="the run window closed")
 
     def test_run_pauses_while_the_page_is_hidden(self):
         self.set_program("ПРИ 1\nВЫВ\nВВХ 3")
