@@ -4,6 +4,7 @@
 #include "report.h"
 #include "russian_order.h"
 #include "secrets.h"
+#include "task_writer.h"
 
 #include <nlohmann/json.hpp>
 
@@ -265,6 +266,8 @@ Response ClassApp::route(const Request& request) {
         return handIn(request, caller);
     if (!change && path.rfind("/api/submissions/", 0) == 0)
         return submission(request, caller);
+    if (!change && path == "/api/task")
+        return pupilsTask(request, caller);
     return kNotFound;
 }
 
@@ -437,6 +440,24 @@ Response ClassApp::submission(const Request& request, const Caller& caller) {
     if (!stored || stored->pupilId != caller.session->pupilId)
         return kNotFound;
     return answer(submissionJson(*stored, *tasks_.tasks(), FeedbackView::Pupil, true));
+}
+
+// The task for the pupil's own check with F6: its TOML text without the hidden cases,
+// which stay here to grade the hand-ins.
+Response ClassApp::pupilsTask(const Request& request, const Caller& caller) {
+    const std::string name = request.parameter("name");
+    if (name.size() > kMostNameBytes || name.find('\0') != std::string::npos)
+        return kBadRequest;
+    if (!store_.pupil(caller.session->pupilId))
+        return kNotLoggedIn;
+    const auto tasks = tasks_.tasks();
+    const auto task = tasks->find(name);
+    if (task == tasks->end())
+        return refusal(404, "НЕТ ТАКОЙ ЗАДАЧИ");
+    const Task copy = pupilsCopy(task->second);
+    if (copy.cases.empty())
+        return refusal(404, "В ЗАДАЧЕ НЕТ ОТКРЫТЫХ СЛУЧАЕВ");
+    return {200, "application/toml; charset=utf-8", taskFileText(copy), {}};
 }
 
 Response ClassApp::addPupils(const Request& request) {

@@ -62,6 +62,7 @@ private:
     Response me(const Caller& caller);
     Response handIn(const Request& request, const Caller& caller);
     Response submission(const Request& request, const Caller& caller);
+    Response pupilsTask(const Request& request, const Caller& caller);
     Response addPupils(const Request& request);
     Response replaceCode(const Request& request);
     Response gradebook();

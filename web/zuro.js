@@ -991,8 +991,8 @@ function placeCheckView() {
   checkView.style.top = `${editorPlace.top}px`;
 }
 
-// The course's tasks and a last row for a task file; resolves to the chosen row's action,
-// or null when cancelled.
+// The class's tasks when a class server serves the page, the course's tasks and a last row
+// for a task file; resolves to the chosen row's action, or null when cancelled.
 function askForTask() {
   const list = $('TaskList');
   const courseTasks = JSON.parse(call('zuro_course_tasks', 'string'));
@@ -1010,12 +1010,13 @@ function askForTask() {
       return button;
     };
     list.replaceChildren(
+      ...classTaskRows(row),
       ...courseTasks.map((task) => row(task.label, { course: task.path })),
       row('ФАЙЛ ЗАДАНИЯ…', { file: true }),
     );
     taskChooser.onclose = () => resolve(null);
     taskChooser.showModal();
-    list.firstElementChild.focus();
+    list.querySelector('button').focus();
   });
 }
 
@@ -1038,6 +1039,8 @@ async function chooseTask() {
   let failure;
   if (chosen.course) {
     failure = call('zuro_choose_course_task', 'string', ['string'], [chosen.course]);
+  } else if (chosen.classTask) {
+    failure = await chooseClassTask(chosen.classTask);
   } else {
     let file;
     try {
@@ -1256,6 +1259,32 @@ function showClassLogin() {
   $('ClassPupil').hidden = true;
   $('ClassLogin').hidden = false;
   classPanel.hidden = false;
+}
+
+// The class's tasks as rows of the F6 chooser, under the class's heading; none before a
+// pupil logs in.
+function classTaskRows(row) {
+  if (classPanel.hidden || $('ClassPupil').hidden || !classState.tasks.length) return [];
+  const heading = document.createElement('div');
+  heading.className = 'group';
+  heading.textContent = 'КЛАСС';
+  return [heading, ...classState.tasks.map((task) => row(task.title, { classTask: task.name }))];
+}
+
+// Fetches the pupil's copy of the class's task, without its hidden cases, and checks
+// against it as against a task file; the failure's message, empty when none.
+async function chooseClassTask(name) {
+  let reply;
+  try {
+    reply = await fetch(`/api/task?name=${encodeURIComponent(name)}`, { credentials: 'same-origin' });
+  } catch {
+    return 'НЕТ СВЯЗИ С СЕРВЕРОМ';
+  }
+  if (!reply.ok) {
+    if (reply.status === 401) showClassLogin();
+    return (await reply.json().catch(() => null))?.error ?? 'НЕТ СВЯЗИ С СЕРВЕРОМ';
+  }
+  return call('zuro_choose_task_text', 'string', ['string', 'string'], [await reply.text(), `${name}.toml`]);
 }
 
 async function classLoginClicked() {

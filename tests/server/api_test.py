@@ -8,7 +8,9 @@ import os
 import subprocess
 import tempfile
 import threading
+import tomllib
 import unittest
+import urllib.parse
 
 from class_server import ClassServer, example_program, postgres, stop_postgres, TEACHER_PASSWORD
 
@@ -71,6 +73,47 @@ class PupilTest(ServerTest):
         self.assertEqual(stranger.status, 404)
         self.assertEqual(stranger.body, missing.body)
         self.assertNotIn("ВЫВ", stranger.body)
+
+    def test_a_pupils_copy_of_a_task_holds_no_hidden_case(self):
+        (pupil,) = self.server.pupils("Зоя")
+        reply = pupil.get("/api/task?name=countdown")
+        self.assertEqual(reply.status, 200, reply.body)
+        copy = tomllib.loads(reply.body)
+        self.assertEqual(copy["title"], "Обратный счёт")
+        self.assertEqual([c["name"] for c in copy["case"]], ["от трёх", "от одного"])
+        self.assertFalse(any(c.get("hidden") for c in copy["case"]))
+        self.assertNotIn("от пяти", reply.body)
+        self.assertNotIn('"5"', reply.body, "the hidden case's answer and output stay here")
+        with tempfile.TemporaryDirectory() as folder:
+            task = os.path.join(folder, "countdown.toml")
+            with open(task, "w", encoding="utf-8") as f:
+                f.write(reply.body)
+            program = os.path.join(folder, "correct.ZUR")
+            with open(program, "w", encoding="cp1251") as f:
+                f.write(example_program("countdown", "correct.ZUR"))
+            check = subprocess.run([ZURO_RUN, "--check", task, program], capture_output=True)
+        self.assertEqual(check.returncode, 0, check.stderr.decode())
+        self.assertIn("от одного", check.stdout.decode())
+        # The hand-in is still graded on every case.
+        self.assertEqual(pupil.hand_in("countdown", example_program("countdown", "correct.ZUR"))
+                         .data["most"], 3)
+
+    def test_a_tasks_copy_is_refused_without_a_pupils_session(self):
+        (pupil,) = self.server.pupils("Ян")
+        no_task = (404, {"error": "НЕТ ТАКОЙ ЗАДАЧИ"})
+        for name, refusal in [("../countdown", no_task), ("countdown/task.toml", no_task),
+                              ("/etc/passwd", no_task), ("", no_task),
+                              ("countdown\x00", (400, {"error": "НЕВЕРНЫЙ ЗАПРОС"})),
+                              ("Я" * 101, (400, {"error": "НЕВЕРНЫЙ ЗАПРОС"}))]:
+            with self.subTest(name=name):
+                reply = pupil.get("/api/task?name=" + urllib.parse.quote(name))
+                self.assertEqual((reply.status, reply.data), refusal)
+        stranger = self.server.client().get("/api/task?name=countdown")
+        self.assertEqual(stranger.status, 401)
+        self.assertEqual(self.server.teacher().get("/api/task?name=countdown").status, 404)
+        teacher = self.server.teacher()
+        teacher.post("/api/teacher/code", {"pupil": pupil.pupil_id})
+        self.assertEqual(pupil.get("/api/task?name=countdown").status, 401)
 
     def test_a_new_code_replaces_the_old_one_and_ends_its_sessions(self):
         (pupil,) = self.server.pupils("Жанна")

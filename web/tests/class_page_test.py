@@ -1,5 +1,5 @@
 """The page and the gradebook served by zuro-class, in headless Chromium: a pupil logs in
-with a code, hands in with F7 and sees «ПРИНЯТО»; the teacher's gradebook shows it without a
+with a code, checks with F6 against the class's task and hands in with F7 and sees «ПРИНЯТО»; the teacher's gradebook shows it without a
 reload; a second pupil sees nothing of the first's program. The page served by another
 server shows no class panel.
 
@@ -126,6 +126,35 @@ class ClassPageTest(unittest.TestCase):
                 "fetch('/api/submissions/' + arguments[0]).then(r => done(r.status));",
                 submission_id)
             self.assertEqual(status, 404)
+
+    def test_f6_checks_against_the_class_task_without_its_hidden_cases(self):
+        (entry,) = self.server.teacher().post("/api/teacher/pupils", {"names": "Вера Третья"}
+                                              ).data["pupils"]
+        pupil = self.pupil_browser
+        pupil.delete_all_cookies()
+        self.log_in(pupil, entry["code"])
+        pupil.execute_script("const memo = document.getElementById('Memo1');"
+                             "memo.value = arguments[0]; memo.focus();",
+                             example_program("countdown", "correct.ZUR"))
+        pupil.find_element(By.ID, "Memo1").send_keys(Keys.F6)
+        self.wait_for(lambda: pupil.execute_script(
+            "return document.getElementById('TaskChooser').open"), what="the task chooser")
+        rows = pupil.execute_script(
+            "return [...document.getElementById('TaskList').children].map((r) => r.textContent)")
+        self.assertEqual(rows[:4], ["КЛАСС", "Обратный счёт", "Удвоение", "Сумма двух чисел"])
+        self.assertEqual(rows[-1], "ФАЙЛ ЗАДАНИЯ…")
+        self.assertEqual(pupil.switch_to.active_element.text, "Обратный счёт")
+        pupil.switch_to.active_element.send_keys(Keys.ENTER)
+        self.wait_for(lambda: pupil.execute_script(
+            "const view = document.getElementById('CheckView');"
+            "return !view.hidden && view.dataset.running === 'false'"), seconds=20,
+            what="the check's end")
+        self.assertEqual(pupil.find_element(By.ID, "CheckTitle").text, "Обратный счёт")
+        cases = [c.text for c in pupil.find_elements(By.CSS_SELECTOR, "#CheckCases .case")]
+        self.assertEqual(len(cases), 2, cases)
+        self.assertIn("от трёх", cases[0])
+        self.assertIn("от одного", cases[1])
+        self.assertNotIn("от пяти", pupil.find_element(By.ID, "CheckView").text)
 
     def test_the_page_from_another_server_shows_no_class_panel(self):
         with browser.serving(str(SITE)) as url:
