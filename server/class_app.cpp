@@ -49,6 +49,11 @@ const Response kNotLoggedIn = refusal(401, "ВОЙДИ СО СВОИМ КОДО�
 const Response kTeacherOnly = refusal(403, "ЭТО СТРАНИЦА УЧИТЕЛЯ");
 const Response kNotFound = refusal(404, "НЕ НАЙДЕНО");
 const Response kBadRequest = refusal(400, "НЕВЕРНЫЙ ЗАПРОС");
+// Wrong codes or passwords from one address have reached the minute's limit.
+const Response kTooManyTries = {429,
+                                "application/json; charset=utf-8",
+                                dump({{"error", "СЛИШКОМ МНОГО ПОПЫТОК, ПОДОЖДИ МИНУТУ"}}),
+                                {{"Retry-After", "60"}}};
 const Response kCrossSite = refusal(403, "ЗАПРОС С ЧУЖОГО САЙТА");
 
 // A request body as JSON, or nullopt for anything else.
@@ -307,10 +312,7 @@ std::string ClassApp::openSession(int64_t pupilId, const std::string& formToken,
 
 Response ClassApp::login(const Request& request) {
     if (tooManyWrongTries(request.remoteAddress))
-        return {429,
-                "application/json; charset=utf-8",
-                dump({{"error", "СЛИШКОМ МНОГО ПОПЫТОК, ПОДОЖДИ МИНУТУ"}}),
-                {{"Retry-After", "60"}}};
+        return kTooManyTries;
     const auto body = bodyJson(request);
     const auto code = body ? stringMember(*body, "code", kMostCodeBytes) : std::nullopt;
     if (!code)
@@ -329,10 +331,7 @@ Response ClassApp::login(const Request& request) {
 
 Response ClassApp::teacherLogin(const Request& request) {
     if (tooManyWrongTries(request.remoteAddress))
-        return {429,
-                "application/json; charset=utf-8",
-                dump({{"error", "СЛИШКОМ МНОГО ПОПЫТОК, ПОДОЖДИ МИНУТУ"}}),
-                {{"Retry-After", "60"}}};
+        return kTooManyTries;
     const auto body = bodyJson(request);
     const auto password = body ? stringMember(*body, "password", kMostPasswordBytes) : std::nullopt;
     if (!password)
