@@ -62,13 +62,21 @@ check_dialog() {
     click_scaled ${label_at[$label]}
     await dialog 10 "the dialog of $label" other_window "$editor"
     wait_until 10 "the dialog of $label to hold the focus" has_focus "$dialog"
-    sleep 0.3 # the window manager has framed it
+    # The dialog is placed again once the window manager has framed it, which a loaded
+    # machine may take a while to do.
+    local x y w h want_x want_y
+    placed() {
+        read -r x y w h < <(frame "$dialog")
+        want_x=$((mx + (mw - w) / 2)) want_y=$((my + (mh - h) / 3))
+        near "$x" "$want_x" 2 && near "$y" "$want_y" 2
+    }
+    local deadline=$((SECONDS + 10))
+    until placed; do
+        [ "$SECONDS" -lt "$deadline" ] ||
+            fail "the dialog of $label at $x,$y ($w x $h), expected about $want_x,$want_y on the monitor at $mx,$my"
+        sleep 0.1
+    done
     screenshot "dialog-$label"
-    local x y w h
-    read -r x y w h < <(frame "$dialog")
-    local want_x=$((mx + (mw - w) / 2)) want_y=$((my + (mh - h) / 3))
-    near "$x" "$want_x" 2 && near "$y" "$want_y" 2 ||
-        fail "the dialog of $label at $x,$y ($w x $h), expected about $want_x,$want_y on the monitor at $mx,$my"
     xdotool key Escape
     await_closed "$dialog" "the dialog of $label"
 }
