@@ -841,8 +841,28 @@ function frame() {
   requestAnimationFrame(frame);
 }
 
+// While the run window shows, the editor takes neither the pointer nor the keyboard. The veil
+// and the tab order do it, not inert or read-only, which lay the editor's text out again.
+const editorVeil = $('EditorVeil');
+const editorFocusables = [program, findField];
+
+function veilEditor(veiled) {
+  editorVeil.hidden = !veiled;
+  if (veiled) editor.setAttribute('aria-hidden', 'true');
+  else editor.removeAttribute('aria-hidden');
+  for (const element of editorFocusables) {
+    if (veiled) element.tabIndex = -1;
+    else element.removeAttribute('tabindex');
+  }
+}
+
+// Focus that reaches the veiled editor anyway, given by a script, goes back to the run window.
+editor.addEventListener('focusin', () => {
+  if (runShown()) restoreKeyboard();
+});
+
 function runClicked() {
-  editor.inert = true;
+  veilEditor(true);
   runWindow.hidden = false;
   output.focus();
   const { lines, more } = linesThatCanRun();
@@ -867,7 +887,7 @@ function closeRunWindow() {
   call('zuro_closed');
   applyView();
   flushOutput();
-  editor.inert = false;
+  veilEditor(false);
   program.focus();
 }
 

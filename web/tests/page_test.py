@@ -220,7 +220,7 @@ class PageTest(unittest.TestCase):
         left, top = self.run_origin()
         self.click_at(left + 100, top + 100)
         self.wait_for(lambda: not self.shown("Form2"), what="the run window to close")
-        self.assertFalse(self.js("return document.getElementById('Form1').inert"))
+        self.assertEqual(self.js("return document.activeElement.id"), "Memo1")
 
     def test_viewer_shows_each_text_and_a_click_hides_it(self):
         for label, name in (("Label4", "2.TXT"), ("Label5", "1.TXT")):
@@ -501,7 +501,7 @@ class PageTest(unittest.TestCase):
     def test_a_run_with_a_rejected_answer_an_answer_and_a_failing_step(self):
         self.set_program("ПСТ СЧИТАЮ\nВВД ЧИСЛО?\nВВД ЕЩЁ?\nВЫВ\nДЕЛ 0\nПСТ КОНЕЦ")
         self.click_command("Label7")
-        self.assertTrue(self.js("return document.getElementById('Form1').inert"))
+        self.assertEqual(self.js("return document.activeElement.id"), "Output")
         self.wait_for(lambda: self.shown("InputPanel"), what="the input request")
         self.assertEqual(self.js("return document.getElementById('Prompt').textContent"), "ЧИСЛО?")
         # Enter does not answer.
@@ -562,6 +562,54 @@ class PageTest(unittest.TestCase):
         self.click_command("Label7")
         self.wait_for(lambda: self.shown("InputPanel"), what="the panel again")
         self.assertEqual(self.driver.find_element("id", "Edit1").get_attribute("value"), "12")
+
+    def test_the_editor_takes_no_click_and_no_key_while_the_run_window_shows(self):
+        program = "ПРИ 1\nВВХ 1"
+        self.set_program(program)
+        self.click_command("Label7")
+        self.js("window.reached = [];"
+                "for (const id of ['Memo1', 'Label4', 'Label6', 'Label8'])"
+                "  for (const type of ['mousedown', 'click', 'focus'])"
+                "    document.getElementById(id).addEventListener(type, () => window.reached.push(`${id} ${type}`));"
+                "window.notReloaded = true;")
+        # The run window covers most of the editor: these spots of it stay in sight.
+        spots = {"Label4": (30, 60), "Label6": (458, 60), "Label8": (460, 28), "Memo1": (30, 150)}
+        left, top = self.editor_origin()
+        run_left, run_top, run_width, run_height = self.rect("Form2")
+        for name, (x, y) in spots.items():
+            with self.subTest(spot=name):
+                self.assertFalse(run_left <= left + x < run_left + run_width and run_top <= top + y < run_top + run_height)
+                self.assertTrue(self.js("const [id, x, y] = arguments; const box = document.getElementById(id)"
+                                        ".getBoundingClientRect(); return box.left <= x && x < box.right"
+                                        " && box.top <= y && y < box.bottom", name, left + x, top + y))
+                self.click_at(left + x, top + y)
+                self.click_at(left + x, top + y, double=True)
+        # Nothing typed or tabbed reaches the editor's text; F5 does not reload.
+        self.keys("x", Keys.TAB, "y", Keys.F5)
+        ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(Keys.TAB).key_up(Keys.SHIFT).perform()
+        self.assertEqual(self.js("return window.reached"), [])
+        self.wait_for(lambda: self.js("return document.activeElement.id") == "Output", what="the keyboard in the run window")
+        for covered in ("Memo2", "Panel1"):
+            self.assertFalse(self.shown(covered))
+        # Nor does the focus a script gives it.
+        self.js("document.getElementById('Memo1').focus()")
+        self.keys("z")
+        self.assertNotEqual(self.js("return document.activeElement.id"), "Memo1")
+        self.assertEqual(self.js("return document.getElementById('Memo1').value"), program)
+        self.assertTrue(self.js("return window.notReloaded === true"))
+        # The keys are the run's.
+        self.keys(" ")
+        self.wait_for(lambda: self.js("return document.getElementById('CornerNote').textContent") == "ПАУЗА",
+                      what="the pause")
+        self.keys(Keys.ESCAPE)
+        self.assertFalse(self.shown("Form2"))
+        self.assertEqual(self.js("return document.activeElement.id"), "Memo1")
+        # Once the window is closed, the same spots take clicks again.
+        self.js("window.reached = []")
+        self.click_at(left + spots["Memo1"][0], top + spots["Memo1"][1])
+        self.click_at(left + spots["Label6"][0], top + spots["Label6"][1])
+        self.assertEqual(self.js("return window.reached"), ["Memo1 mousedown", "Memo1 click", "Label6 mousedown", "Label6 click"])
+        self.assertEqual(self.js("return document.getElementById('Memo1').value"), "")
 
     def test_learner_keys_pause_step_step_back_pace_and_machine_view(self):
         self.set_program("ПРИ 1\nВЫВ\nПЕР 7\nВВХ 4")
