@@ -5,6 +5,8 @@
 #include "Fonts.h"
 #include "WindowPlaces.h"
 
+#include "run_view_facts.h"
+
 #include <QAbstractListModel>
 #include <QApplication>
 #include <QHBoxLayout>
@@ -13,6 +15,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <string_view>
 
 // The rows of a list, replaced at each refresh; the rows that stay keep the view's scroll
 // position.
@@ -82,8 +86,12 @@ RowList* addList(QHBoxLayout* columns, const QString& heading, const char* name)
 
 constexpr QSize kViewSize(320, 329);
 
+QString caption(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 QString moreRows(std::size_t more) {
-    return QStringLiteral("… ЕЩЁ %1").arg(more);
+    return caption(zuro::MachineViewTexts::kMoreRows).arg(more);
 }
 
 } // namespace
@@ -143,25 +151,26 @@ void MachineView::refreshNow() {
     changed_ = false;
     const Contents contents = reader_();
     const zuro::RunWatch::Snapshot& machine = contents.machine;
-    counter_->setText(QStringLiteral("СЧЁТЧИК %1: %2")
+    using zuro::MachineViewTexts;
+    counter_->setText(caption(MachineViewTexts::kCounter)
                           .arg(machine.counter)
                           .arg(decodeCp1251(machine.counterLine)));
-    accumulator_->setText(QStringLiteral("АККУМУЛЯТОР %1").arg(machine.accumulator));
-    steps_->setText(QStringLiteral("ШАГОВ %1").arg(machine.steps));
+    accumulator_->setText(caption(MachineViewTexts::kAccumulator).arg(machine.accumulator));
+    steps_->setText(caption(MachineViewTexts::kSteps).arg(machine.steps));
     pace_->setText(
-        QStringLiteral("ТЕМП %1%2")
-            .arg(contents.pace, contents.paused ? QStringLiteral(" · ПАУЗА") : QString()));
+        caption(MachineViewTexts::kPace)
+            .arg(contents.pace, contents.paused ? caption(MachineViewTexts::kPaused) : QString()));
 
     QStringList cells;
     for (const auto& [cell, value] : machine.cells)
-        cells.append(QStringLiteral("%1 = %2").arg(cell).arg(value));
+        cells.append(caption(MachineViewTexts::kCellRow).arg(cell).arg(value));
     if (machine.cellsWritten > machine.cells.size())
         cells.append(moreRows(machine.cellsWritten - machine.cells.size()));
     cells_->setRows(std::move(cells));
 
     QStringList lines;
     for (const auto& [line, visits] : machine.lines)
-        lines.append(QStringLiteral("%1 × %2").arg(line).arg(visits));
+        lines.append(caption(MachineViewTexts::kLineRow).arg(line).arg(visits));
     if (machine.linesVisited > machine.lines.size())
         lines.append(moreRows(machine.linesVisited - machine.lines.size()));
     lines_->setRows(std::move(lines));

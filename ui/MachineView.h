@@ -27,8 +27,6 @@ public:
 
     // At most this often the view follows a running program.
     static constexpr int kRefreshMilliseconds = 33;
-    // The most rows either list shows; a last row counts the rest.
-    static constexpr std::size_t kListRows = 1000;
     // How long after it shows the view looks whether the keyboard was lost.
     static constexpr int kKeyboardCheckMilliseconds = 300;
 

@@ -13,6 +13,7 @@
 #include "WindowPlaces.h"
 
 #include "error.h"
+#include "run_view_facts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,6 +26,8 @@
 #include <QTimer>
 
 #include <climits>
+#include <optional>
+#include <string_view>
 
 RunWindowWidget::RunWindowWidget(QWidget& owner, zuro::Machine& machine, ErrorBox& errorBox)
     : QWidget(&owner, Qt::Dialog | Qt::FramelessWindowHint), errorBox_(errorBox),
@@ -155,8 +158,35 @@ void RunWindowWidget::activated() {
     session_.open(std::move(linesToRun_), std::exchange(lineCount_, {}), std::move(replay_));
 }
 
+namespace {
+
+// The run's keys by the names the core gives them, as a browser names them.
+std::string_view learnerKeyName(int key) {
+    switch (key) {
+    case Qt::Key_Plus:
+        return "+";
+    case Qt::Key_Equal:
+        return "=";
+    case Qt::Key_Minus:
+        return "-";
+    case Qt::Key_Space:
+        return " ";
+    case Qt::Key_Right:
+        return "ArrowRight";
+    case Qt::Key_Left:
+        return "ArrowLeft";
+    case Qt::Key_Escape:
+        return "Escape";
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
 MachineView::Contents RunWindowWidget::machineContents() const {
-    return {session_.machineSnapshot(MachineView::kListRows, MachineView::kListRows),
+    return {session_.machineSnapshot(zuro::MachineViewTexts::kListRows,
+                                     zuro::MachineViewTexts::kListRows),
             QString::fromStdString(zuro::paceCaption(session_.pace())), session_.paused()};
 }
 
@@ -171,27 +201,11 @@ bool RunWindowWidget::runKey(const QKeyEvent& event) {
         machineView_->toggle();
         return true;
     }
-    if (event.key() == Qt::Key_Escape)
-        return session_.press(zuro::LearnerKey::Close);
-    if (answerField_->hasFocus())
+    if (answerField_->hasFocus() && event.key() != Qt::Key_Escape)
         return false;
-    // "+" is a shifted key on most layouts.
-    const bool shifted = modifiers != Qt::NoModifier;
-    switch (event.key()) {
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:
-        return session_.press(zuro::LearnerKey::Faster);
-    case Qt::Key_Minus:
-        return session_.press(zuro::LearnerKey::Slower);
-    case Qt::Key_Space:
-        return !shifted && session_.press(zuro::LearnerKey::Pause);
-    case Qt::Key_Right:
-        return !shifted && session_.press(zuro::LearnerKey::StepForward);
-    case Qt::Key_Left:
-        return !shifted && session_.press(zuro::LearnerKey::StepBack);
-    default:
-        return false;
-    }
+    const std::optional<zuro::LearnerKey> key =
+        zuro::learnerKeyNamed(learnerKeyName(event.key()), modifiers != Qt::NoModifier);
+    return key && session_.press(*key);
 }
 
 void RunWindowWidget::keyPressEvent(QKeyEvent* event) {

@@ -1,5 +1,7 @@
 #include "WindowPlaces.h"
 
+#include "run_view_facts.h"
+
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
@@ -56,7 +58,7 @@ void moveToScreenPlace(QWidget& window, QPoint place) {
 }
 
 QPoint runWindowScreenPlace(const QWidget& editor) {
-    return screenPlace(editor) + QPoint(50, -50);
+    return screenPlace(editor) + QPoint(zuro::kRunWindowOffset.right, zuro::kRunWindowOffset.down);
 }
 
 QPoint editorFirstPlace(QSize editor, const QRect& monitor) {

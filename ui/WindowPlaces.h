@@ -17,7 +17,7 @@ QPoint screenPlace(const QWidget& window);
 // on a screen scaled by a fraction the toolkit's own pixels would miss by one.
 void moveToScreenPlace(QWidget& window, QPoint place);
 
-// Where the run window opens, in screen pixels: 50 right of the editor and 50 above it,
+// Where the run window opens, in screen pixels: zuro::kRunWindowOffset from the editor,
 // whatever the screen's scaling, also where that is above the top of the screen.
 QPoint runWindowScreenPlace(const QWidget& editor);
 

@@ -23,12 +23,16 @@ const errorBox = $('ErrorBox');
 
 const EDITOR_SIZE = { width: 488, height: 249 };
 const RUN_WINDOW_WIDTH = 400;
-const RUN_WINDOW_OFFSET = { left: 50, top: -50 };
 const MOVE_STEP = 30;
 const KEPT_PROGRAM = 'zuro.program';
 const PROGRAM_FILE = call('zuro_program_file_path', 'string');
 const STORE_LINES = call('zuro_store_lines', 'number');
 const PAGE_CAPACITY = call('zuro_page_capacity', 'number');
+// The machine view's captions, the run's keys and the run window's offset, as the desktop has
+// them; the core limits the machine view's rows itself.
+const VIEW_FACTS = JSON.parse(call('zuro_view_facts', 'string'));
+const CAPTIONS = VIEW_FACTS.captions;
+const RUN_WINDOW_OFFSET = VIEW_FACTS.runWindowOffset;
 const MACHINE_REFRESH_MILLISECONDS = 33;
 const OUTPUT_CHUNK_LINES = 1000;
 
@@ -866,7 +870,7 @@ function runClicked() {
   runWindow.hidden = false;
   output.focus();
   const { lines, more } = linesThatCanRun();
-  // The run window opens 50 pixels right of and 50 pixels above the editor.
+  // The run window opens at its offset from the editor.
   runWindow.style.left = `${editorPlace.left + RUN_WINDOW_OFFSET.left}px`;
   runWindow.style.top = `${editorPlace.top + RUN_WINDOW_OFFSET.top}px`;
   if (machineShown) placeMachineView();
@@ -906,9 +910,15 @@ function placeMachineView() {
   machineView.style.top = runWindow.style.top;
 }
 
+// A caption with its figures in place of %1 and %2, in one pass, so that a figure's own text
+// is never read as a place.
+function caption(format, ...figures) {
+  return format.replace(/%([12])/g, (_, place) => String(figures[place - 1]));
+}
+
 function rows(element, entries, total, format) {
-  const text = entries.map(format);
-  if (total > entries.length) text.push(`… ЕЩЁ ${total - entries.length}`);
+  const text = entries.map(([first, second]) => caption(format, first, second));
+  if (total > entries.length) text.push(caption(CAPTIONS.moreRows, total - entries.length));
   element.textContent = text.join('\n');
 }
 
@@ -918,12 +928,12 @@ function refreshMachine() {
   machineChanged = false;
   const machine = JSON.parse(call('zuro_machine', 'string'));
   const view = lastView;
-  $('MachineCounter').textContent = `СЧЁТЧИК ${machine.counter}: ${machine.counterLine}`;
-  $('MachineAccumulator').textContent = `АККУМУЛЯТОР ${machine.accumulator}`;
-  $('MachineSteps').textContent = `ШАГОВ ${machine.steps}`;
-  $('MachinePace').textContent = `ТЕМП ${view.pace}${view.paused ? ' · ПАУЗА' : ''}`;
-  rows($('MachineCells'), machine.cells, machine.cellsWritten, ([cell, value]) => `${cell} = ${value}`);
-  rows($('MachineLines'), machine.lines, machine.linesVisited, ([line, visits]) => `${line} × ${visits}`);
+  $('MachineCounter').textContent = caption(CAPTIONS.counter, machine.counter, machine.counterLine);
+  $('MachineAccumulator').textContent = caption(CAPTIONS.accumulator, machine.accumulator);
+  $('MachineSteps').textContent = caption(CAPTIONS.steps, machine.steps);
+  $('MachinePace').textContent = caption(CAPTIONS.pace, view.pace, view.paused ? CAPTIONS.paused : '');
+  rows($('MachineCells'), machine.cells, machine.cellsWritten, CAPTIONS.cellRow);
+  rows($('MachineLines'), machine.lines, machine.linesVisited, CAPTIONS.lineRow);
 }
 
 function toggleMachineView() {
@@ -937,9 +947,9 @@ function toggleMachineView() {
 
 // --- Keys ------------------------------------------------------------------------------------
 
-// The run's keys, numbered as the session numbers them.
-const LEARNER_KEYS = { '+': 0, '=': 0, '-': 1, ' ': 2, ArrowRight: 3, ArrowLeft: 4, Escape: 5 };
-const SHIFT_SELECTS = new Set([' ', 'ArrowRight', 'ArrowLeft']);
+// The run's keys by KeyboardEvent.key, each with the value the core takes for it and whether
+// Shift with it selects instead.
+const LEARNER_KEYS = new Map(Object.entries(VIEW_FACTS.keys));
 
 // The run's keys while its window shows; false for a key that is not one of them.
 function runKey(event) {
@@ -951,8 +961,9 @@ function runKey(event) {
     return true;
   }
   if (event.target === answerField && event.key !== 'Escape') return false;
-  if (!(event.key in LEARNER_KEYS) || (event.shiftKey && SHIFT_SELECTS.has(event.key))) return false;
-  const handled = call('zuro_press', 'number', ['number'], [LEARNER_KEYS[event.key]]) !== 0;
+  const learnerKey = LEARNER_KEYS.get(event.key);
+  if (!learnerKey || (event.shiftKey && learnerKey.shiftSelects)) return false;
+  const handled = call('zuro_press', 'number', ['number'], [learnerKey.key]) !== 0;
   if (runShown()) applyView();
   return handled;
 }

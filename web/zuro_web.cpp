@@ -11,6 +11,7 @@
 #include "machine.h"
 #include "program_file.h"
 #include "pupil_check.h"
+#include "run_view_facts.h"
 #include "task_file.h"
 
 #include <emscripten/emscripten.h>
@@ -25,9 +26,6 @@
 #include <vector>
 
 namespace {
-
-// The machine view's lists show at most this many rows, as on the desktop.
-constexpr std::size_t kListRows = 1000;
 
 // The run window as the page shows it: what the session asks of the window waits here, and
 // the page reads it, with the run's output, after each call and mirrors it in its elements.
@@ -246,7 +244,40 @@ EMSCRIPTEN_KEEPALIVE void zuro_clock_tick() {
     page().session.clockTick();
 }
 
-// One of the run's keys, numbered as LearnerKey; false when it is none of the run's now.
+// What the page shows as the desktop does, read once at start, as JSON: the machine view's
+// captions and row limit, the run's keys by their KeyboardEvent.key names with the number
+// zuro_press() takes for each, and the run window's offset from the editor.
+EMSCRIPTEN_KEEPALIVE const char* zuro_view_facts() {
+    using zuro::MachineViewTexts;
+    std::string captions = "{";
+    appendField(captions, "counter", jsonUtf8(MachineViewTexts::kCounter));
+    appendField(captions, "accumulator", jsonUtf8(MachineViewTexts::kAccumulator));
+    appendField(captions, "steps", jsonUtf8(MachineViewTexts::kSteps));
+    appendField(captions, "pace", jsonUtf8(MachineViewTexts::kPace));
+    appendField(captions, "paused", jsonUtf8(MachineViewTexts::kPaused));
+    appendField(captions, "cellRow", jsonUtf8(MachineViewTexts::kCellRow));
+    appendField(captions, "lineRow", jsonUtf8(MachineViewTexts::kLineRow));
+    appendField(captions, "moreRows", jsonUtf8(MachineViewTexts::kMoreRows));
+    std::string keys = "{";
+    for (const zuro::LearnerKeyName& entry : zuro::kLearnerKeyNames) {
+        std::string key = "{";
+        appendField(key, "key", std::to_string(static_cast<int>(entry.key)));
+        appendField(key, "shiftSelects", jsonBool(entry.shiftSelects));
+        appendField(keys, entry.name, key + "}");
+    }
+    std::string offset = "{";
+    appendField(offset, "left", std::to_string(zuro::kRunWindowOffset.right));
+    appendField(offset, "top", std::to_string(zuro::kRunWindowOffset.down));
+    std::string json = "{";
+    appendField(json, "captions", captions + "}");
+    appendField(json, "listRows", std::to_string(MachineViewTexts::kListRows));
+    appendField(json, "keys", keys + "}");
+    appendField(json, "runWindowOffset", offset + "}");
+    return handBack(json + "}");
+}
+
+// One of the run's keys, by the number zuro_view_facts() gives it; false when it is none of
+// the run's now.
 EMSCRIPTEN_KEEPALIVE int zuro_press(int key) {
     if (key < 0 || key > static_cast<int>(zuro::LearnerKey::Close))
         return 0;
@@ -308,7 +339,8 @@ EMSCRIPTEN_KEEPALIVE const char* zuro_view() {
 
 // The machine view's contents, as JSON.
 EMSCRIPTEN_KEEPALIVE const char* zuro_machine() {
-    const zuro::RunWatch::Snapshot machine = page().session.machineSnapshot(kListRows, kListRows);
+    const zuro::RunWatch::Snapshot machine = page().session.machineSnapshot(
+        zuro::MachineViewTexts::kListRows, zuro::MachineViewTexts::kListRows);
     std::string json = "{";
     appendField(json, "counter", std::to_string(machine.counter));
     appendField(json, "counterLine", jsonText(machine.counterLine));

@@ -14,11 +14,16 @@ const site = path.resolve(process.env.ZURO_WEB_BUILD ?? path.join(root, 'build/w
 const zuroRun = process.env.ZURO_RUN ?? path.join(root, 'build/zuro-run');
 const examples = path.join(root, 'examples');
 const SEED = 2024;
+// The run's pause and step keys, by the values the core gives the page for them.
+let KEY;
 
 async function loadCore() {
   const create = require(path.join(site, 'zuro-core.js'));
   // Node 20 cannot fetch the module's .wasm itself.
-  return create({ wasmBinary: fs.readFileSync(path.join(site, 'zuro-core.wasm')) });
+  const core = await create({ wasmBinary: fs.readFileSync(path.join(site, 'zuro-core.wasm')) });
+  const { keys } = JSON.parse(core.ccall('zuro_view_facts', 'string', [], []));
+  KEY = { pause: keys[' '].key, stepForward: keys.ArrowRight.key };
+  return core;
 }
 
 const cp1251 = new TextDecoder('windows-1251');
@@ -28,7 +33,6 @@ const encoder = (() => {
   return (text) => Uint8Array.from([...text], (c) => table.get(c));
 })();
 
-const KEY = { pause: 2, stepForward: 3 };
 
 function calls(core) {
   return (name, returns = null, types = [], args = []) => core.ccall(name, returns, types, args);
@@ -224,4 +228,49 @@ test('the page shows the lines zuro-run --final prints, around the number kept',
   } finally {
     fs.rmSync(folder, { recursive: true });
   }
+});
+
+// The facts the page shows as the desktop does: the captions and figures
+// tests/ui/run_learner_keys_test.cpp reads in the desktop's machine view, and each key
+// doing on the page what it does in the desktop's run window.
+test('the core gives the page the machine view, the keys and the offset the desktop has', async () => {
+  const call = calls(await loadCore());
+  const facts = JSON.parse(call('zuro_view_facts', 'string'));
+  assert.deepEqual(facts.captions, {
+    counter: 'СЧЁТЧИК %1: %2',
+    accumulator: 'АККУМУЛЯТОР %1',
+    steps: 'ШАГОВ %1',
+    pace: 'ТЕМП %1%2',
+    paused: ' · ПАУЗА',
+    cellRow: '%1 = %2',
+    lineRow: '%1 × %2',
+    moreRows: '… ЕЩЁ %1',
+  });
+  assert.equal(facts.listRows, 1000);
+  assert.deepEqual(facts.runWindowOffset, { left: 50, top: -50 });
+  assert.deepEqual(
+    Object.entries(facts.keys).map(([name, { shiftSelects }]) => [name, shiftSelects]),
+    [['+', false], ['=', false], ['-', false], [' ', true], ['ArrowRight', true], ['ArrowLeft', true], ['Escape', false]],
+  );
+
+  const press = (name) => call('zuro_press', 'number', ['number'], [facts.keys[name].key]);
+  const view = () => JSON.parse(call('zuro_view', 'string'));
+  const steps = () => JSON.parse(call('zuro_machine', 'string')).steps;
+  call('zuro_open', null, ['string', 'number', 'number'], [['ПРИ 1', 'ЗАП 0', 'ВВХ 1'].join('\n'), 3, 0]);
+  assert.equal(press(' '), 1);
+  assert.equal(view().paused, true);
+  const standard = view().pace;
+  for (const [name, faster] of [['+', true], ['-', false], ['=', true], ['-', false]]) {
+    assert.equal(press(name), 1, name);
+    assert.equal(view().pace !== standard, faster, name);
+  }
+  assert.equal(press('ArrowRight'), 1);
+  assert.equal(steps(), 1);
+  assert.equal(press('ArrowLeft'), 1);
+  assert.equal(steps(), 0);
+  assert.equal(press(' '), 1);
+  assert.equal(view().paused, false);
+  assert.equal(press('Escape'), 1);
+  assert.equal(view().closeAsked, true);
+  call('zuro_closed');
 });
