@@ -36,17 +36,16 @@ namespace {
 
 using namespace zuro;
 
-constexpr const char* kUsageText =
-    "Usage: zuro-run [--seed N] [--max-steps N] [--final] [--trace] FILE...\n"
-    "       zuro-run --check TASK [--report FORMAT] [--jobs N] [--feedback DIR]\n"
-    "                SUBMISSION...\n"
-    "       zuro-run --lint FILE...\n";
-
-constexpr const char* kHelp =
-    "Usage: zuro-run [--seed N] [--max-steps N] [--final] [--trace] FILE...\n"
-    "       zuro-run --check TASK [--report FORMAT] [--jobs N] [--feedback DIR]\n"
-    "                SUBMISSION...\n"
+// A macro so that the help can begin with the same literal.
+#define ZURO_RUN_USAGE                                                                             \
+    "Usage: zuro-run [--seed N] [--max-steps N] [--final] [--trace] FILE...\n"                     \
+    "       zuro-run --check TASK [--report FORMAT] [--jobs N] [--feedback DIR]\n"                 \
+    "                SUBMISSION...\n"                                                              \
     "       zuro-run --lint FILE...\n"
+
+constexpr const char* kUsageText = ZURO_RUN_USAGE;
+
+constexpr const char* kHelp = ZURO_RUN_USAGE
     "Run ZURO program files (.ZUR, Windows-1251 text) in a terminal, check pupils'\n"
     "programs against a task, or look for mistyped lines.\n"
     "\n"

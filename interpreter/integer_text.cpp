@@ -3,8 +3,6 @@
 #include "cp1251.h"
 #include "error.h"
 
-#include <charconv>
-
 namespace zuro {
 
 namespace {
@@ -75,9 +73,7 @@ int32_t detail::textToIntegerInFull(std::string_view text) {
 }
 
 std::string integerToText(int32_t value) {
-    char buffer[12];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    return {buffer, end};
+    return std::string(IntegerDigits(value).view());
 }
 
 } // namespace zuro

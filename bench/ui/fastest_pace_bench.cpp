@@ -13,12 +13,13 @@
 // callgrind as without it, so it holds fewer ticks there: the work between bursts weighs
 // more in that figure than on the wall clock.)
 
-#include "ErrorBox.h"
 #include "StartUp.h"
 #include "window_controls.h"
 
 #include "machine.h"
 #include "run_pace.h"
+
+#include "bench_windows.h"
 
 #include <valgrind/callgrind.h>
 
@@ -75,14 +76,10 @@ double stepRate(RunWindowWidget& window, int milliseconds, const char* name) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     const int milliseconds = argc > 1 ? std::atoi(argv[1]) : 1000;
     const QString onlyCase = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    QApplication application(argc, argv);
-    zuro::Machine machine;
-    MessageErrorBox errorBox;
-    ApplicationWindows windows(machine, errorBox);
+    BenchWindows bench(argc, argv);
+    ApplicationWindows& windows = bench.windows;
     RunWindowWidget& window = windows.runWindow;
     EditorTextArea* program = EditorControls(windows.editor).programText;
     window.setPace(zuro::Pace::fastest());

@@ -4,7 +4,6 @@
 // the process's memory after 10 000 recorded ticks of a printing loop and of a loop of
 // «ОЧС» behind a full output area; and what the machine view costs at the fastest pace.
 
-#include "ErrorBox.h"
 #include "StartUp.h"
 #include "window_controls.h"
 
@@ -15,6 +14,7 @@
 #include "run_pace.h"
 #include "run_watch.h"
 
+#include "bench_windows.h"
 #include "process_memory.h"
 
 #include <QApplication>
@@ -151,12 +151,8 @@ void fillOutput(RunWindowWidget& window, int lines) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    zuro::Machine machine;
-    MessageErrorBox errorBox;
-    ApplicationWindows windows(machine, errorBox);
+    BenchWindows bench(argc, argv);
+    ApplicationWindows& windows = bench.windows;
     RunWindowWidget& window = windows.runWindow;
     EditorTextArea* program = EditorControls(windows.editor).programText;
     // Prints the counter and goes back: line 3 jumps to line 1, whose "ПРИ" runs in the

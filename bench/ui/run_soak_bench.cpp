@@ -22,7 +22,6 @@
 // event queue, the way the window system delivers one, counting the steps performed
 // between the click's arrival and the window being hidden.
 
-#include "ErrorBox.h"
 #include "OutputArea.h"
 #include "StartUp.h"
 #include "TextAreas.h"
@@ -32,6 +31,7 @@
 #include "machine.h"
 #include "run_pace.h"
 
+#include "bench_windows.h"
 #include "process_memory.h"
 
 #include <QApplication>
@@ -132,9 +132,7 @@ const QPoint kClickPoint(40, 40);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    BenchWindows bench(argc, argv);
     const double durationS = argc > 1 ? std::atof(argv[1]) : 600.0;
     const double intervalS = argc > 2 ? std::atof(argv[2]) : 30.0;
     const std::optional<zuro::Pace> pace =
@@ -144,9 +142,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    zuro::Machine machine;
-    MessageErrorBox errorBox;
-    ApplicationWindows windows(machine, errorBox);
+    ApplicationWindows& windows = bench.windows;
+    const zuro::Machine& machine = bench.machine;
     RunWindowWidget& window = windows.runWindow;
     const RunControls run(window);
     window.setPace(*pace);

@@ -3,12 +3,13 @@
 // lines can run, so a 60 MB program should start about as fast; the ratio of the two is
 // printed, each figure the median of several starts in this one run.
 
-#include "ErrorBox.h"
 #include "StartUp.h"
 #include "TextAreas.h"
 #include "window_controls.h"
 
 #include "machine.h"
+
+#include "bench_windows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -56,12 +57,8 @@ double startMilliseconds(ApplicationWindows& windows) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    zuro::Machine machine;
-    MessageErrorBox errorBox;
-    ApplicationWindows windows(machine, errorBox);
+    BenchWindows bench(argc, argv);
+    ApplicationWindows& windows = bench.windows;
     if (!QTest::qWaitForWindowExposed(&windows.editor))
         return 1;
     auto* programText = EditorControls(windows.editor).programText;

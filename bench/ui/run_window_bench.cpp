@@ -2,7 +2,6 @@
 // output area takes lines when it already holds 1 000 and 100 000 of them, how soon a
 // click on it closes the window then, and the process's peak memory.
 
-#include "ErrorBox.h"
 #include "OutputArea.h"
 #include "StartUp.h"
 #include "TextAreas.h"
@@ -11,6 +10,7 @@
 #include "machine.h"
 #include "run_pace.h"
 
+#include "bench_windows.h"
 #include "process_memory.h"
 
 #include <QApplication>
@@ -89,12 +89,8 @@ double appendRate(RunWindowWidget& window, int appends) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    zuro::Machine machine;
-    MessageErrorBox errorBox;
-    ApplicationWindows windows(machine, errorBox);
+    BenchWindows bench(argc, argv);
+    ApplicationWindows& windows = bench.windows;
     RunWindowWidget& window = windows.runWindow;
     const RunControls run(window);
     // One step per 1 ms timer event: the rung of 1000 steps a second.
