@@ -1,10 +1,9 @@
 #include "CheckWindow.h"
 
+#include "CompanionWindows.h"
 #include "ErrorBox.h"
 #include "Fonts.h"
-#include "MachineView.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -136,9 +135,5 @@ void CheckWindow::closeEvent(QCloseEvent* event) {
 void CheckWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     // A window manager's minimise takes every window of the program with it.
-    if (event->type() == QEvent::WindowStateChange && isMinimized())
-        QTimer::singleShot(0, this, [this] {
-            if (isMinimized() && !ownerMinimised(*this))
-                bringBackFromMinimised(*this);
-        });
+    undoMinimiseWithoutOwner(*this, *event);
 }

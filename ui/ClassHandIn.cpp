@@ -1,8 +1,7 @@
 #include "ClassHandIn.h"
 
+#include "Cp1251Text.h"
 #include "EditorWindow.h"
-
-#include "cp1251.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -140,7 +139,7 @@ void ClassHandIn::handIn() {
     for (const std::string& line : editor_.editorLines())
         program += line + '\n';
     const QJsonObject body{{"task", chosenTask_},
-                           {"program", QString::fromStdString(zuro::cp1251ToUtf8(program))},
+                           {"program", decodeCp1251(program)},
                            {"key", QUuid::createUuid().toString(QUuid::WithoutBraces)}};
     // The same key goes with a second try: the server stores the program once.
     Reply reply = request("POST", QStringLiteral("/api/submissions"), body);

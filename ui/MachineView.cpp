@@ -1,5 +1,6 @@
 #include "MachineView.h"
 
+#include "CompanionWindows.h"
 #include "Cp1251Text.h"
 #include "ErrorBox.h"
 #include "Fonts.h"
@@ -8,11 +9,10 @@
 #include "run_view_facts.h"
 
 #include <QAbstractListModel>
-#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -196,74 +196,9 @@ void MachineView::hideEvent(QHideEvent* event) {
 
 void MachineView::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    // Once the window manager has finished minimising, not in the middle of it; minimised
-    // with the editor it comes back with the editor.
-    if (event->type() == QEvent::WindowStateChange && isMinimized())
-        QTimer::singleShot(0, this, [this] {
-            if (isMinimized() && !ownerMinimised(*this))
-                bringBackFromMinimised(*this);
-        });
+    undoMinimiseWithoutOwner(*this, *event);
     // A window manager that gives it the keyboard anyway (weston's, sway's) has it go back:
     // the run's keys are the run window's.
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         giveKeyboardTo(*parentWidget());
-}
-
-bool ownerMinimised(const QWidget& companion) {
-    for (const QWidget* owner = companion.parentWidget(); owner; owner = owner->parentWidget())
-        if (owner->isMinimized())
-            return true;
-    return false;
-}
-
-void bringBackFromMinimised(QWidget& companion) {
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && window->isMinimized())
-            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-    companion.parentWidget()->activateWindow();
-}
-
-void placeBeside(QWidget& companion, QSize size) {
-    const QWidget* owner = companion.parentWidget();
-    const QRect beside = owner->frameGeometry();
-    const QScreen* screen = QGuiApplication::screenAt(beside.center());
-    const QRect room = (screen ? screen : owner->screen())->availableGeometry();
-    // What the window manager's frame adds to the window.
-    const QSize frame = companion.frameGeometry().size() - companion.size();
-    const QSize wanted = size + frame;
-    constexpr int kGap = 8;
-
-    enum Side { Right, Left, Below, Above };
-    // The room between the run window and the monitor's edges, in the order tried.
-    const QRect spaces[] = {
-        QRect(QPoint(beside.right() + 1 + kGap, room.top()), room.bottomRight()),
-        QRect(room.topLeft(), QPoint(beside.left() - 1 - kGap, room.bottom())),
-        QRect(QPoint(room.left(), beside.bottom() + 1 + kGap), room.bottomRight()),
-        QRect(room.topLeft(), QPoint(room.right(), beside.top() - 1 - kGap)),
-    };
-    const auto area = [](const QRect& space) {
-        return qMax(space.width(), 0) * qMax(space.height(), 0);
-    };
-    int side = Right;
-    for (int tried = Above; tried >= Right; --tried)
-        if (spaces[tried].width() >= wanted.width() && spaces[tried].height() >= wanted.height())
-            side = tried;
-    if (spaces[side].width() < wanted.width() || spaces[side].height() < wanted.height())
-        for (int tried = Right; tried <= Above; ++tried)
-            if (area(spaces[tried]) > area(spaces[side]))
-                side = tried;
-    const QRect space = spaces[side];
-    const QSize placed = wanted.boundedTo(space.size()).expandedTo(frame + QSize(1, 1));
-    companion.resize(placed - frame);
-
-    // Level with the run window where the side allows, inside the room.
-    QPoint at(side == Left ? space.right() + 1 - placed.width() : space.left(),
-              side == Above ? space.bottom() + 1 - placed.height() : space.top());
-    if (side == Right || side == Left)
-        at.setY(beside.top());
-    else
-        at.setX(beside.left());
-    at.setX(qBound(space.left(), at.x(), qMax(space.left(), space.right() + 1 - placed.width())));
-    at.setY(qBound(space.top(), at.y(), qMax(space.top(), space.bottom() + 1 - placed.height())));
-    companion.move(at);
 }

@@ -58,17 +58,3 @@ private:
     RowList* cells_;
     RowList* lines_;
 };
-
-// Places a window beside its owner, on the owner's monitor and clear of it: to its right,
-// left, below or above, the first where `size` fits, else where the most room is, made
-// smaller.
-void placeBeside(QWidget& companion, QSize size);
-
-// A window manager may minimise a window beside its owner, and with it every window of the
-// program (openbox with a tool window), and nothing on the screen brings them back: they
-// come back, and the keys stay the owner's.
-void bringBackFromMinimised(QWidget& companion);
-
-// The window's owner, or its owner's owner, is minimised: the window went with the editor,
-// and comes back with it.
-bool ownerMinimised(const QWidget& companion);

@@ -4,6 +4,7 @@
 // into the panel, walked back step by step.
 
 #include "run_test_support.h"
+#include "scripted_answers.h"
 
 #include "CheckWindow.h"
 #include "TaskChooser.h"
@@ -14,7 +15,6 @@
 #include <QLabel>
 #include <QListWidget>
 
-#include <deque>
 #include <fstream>
 
 using namespace runtest;
@@ -24,18 +24,9 @@ namespace {
 const QString kTasks = QStringLiteral(ZURO_SOURCE_DIR "/tests/tasks");
 
 // Answers each question with the next scripted path; nothing left means cancel.
-class ScriptedTaskChooser : public TaskChooser {
+class ScriptedTaskChooser : public TaskChooser, public ScriptedAnswers<QString> {
 public:
-    std::optional<QString> choose() override {
-        ++showings;
-        if (answers.empty())
-            return std::nullopt;
-        const QString answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    std::deque<QString> answers;
-    int showings = 0;
+    std::optional<QString> choose() override { return next(); }
 };
 
 QStringList rows(const QListWidget& list) {

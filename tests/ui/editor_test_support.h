@@ -8,12 +8,12 @@
 #include "GlyphLabel.h"
 #include "TextLabel.h"
 #include "recording_error_box.h"
+#include "scripted_answers.h"
 #include "window_controls.h"
 
 #include <QMetaType>
 #include <QTest>
 
-#include <deque>
 #include <memory>
 
 // A fresh editor window reporting to a recording error box, and its controls.
@@ -41,16 +41,7 @@ Q_DECLARE_METATYPE(GlyphLabelRole)
 Q_DECLARE_METATYPE(FrameRole)
 
 // Answers each showing with the next scripted answer; nothing left means cancel.
-class ScriptedDialog : public FileDialog {
+class ScriptedDialog : public FileDialog, public ScriptedAnswers<std::optional<QString>> {
 public:
-    std::optional<QString> execute() override {
-        ++showings;
-        if (answers.empty())
-            return std::nullopt;
-        const std::optional<QString> answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-    std::deque<std::optional<QString>> answers;
-    int showings = 0;
+    std::optional<QString> execute() override { return next(); }
 };
