@@ -74,19 +74,14 @@ function onClick(element, handler) {
 
 // --- The error box ---------------------------------------------------------------------------
 
-const boxClosed = [];
-
 // The box adds the final full stop as the desktop's does.
 function showError(message) {
   $('ErrorText').textContent = call('zuro_error_box_text', 'string', ['string'], [message]);
   if (!errorBox.open) errorBox.showModal();
-  return new Promise((resolve) => boxClosed.push(resolve));
+  return new Promise((resolve) => errorBox.addEventListener('close', resolve, { once: true }));
 }
 
-errorBox.addEventListener('close', () => {
-  for (const resolve of boxClosed.splice(0)) resolve();
-  restoreKeyboard();
-});
+errorBox.addEventListener('close', restoreKeyboard);
 
 // --- The keyboard ----------------------------------------------------------------------------
 // The keyboard always belongs to the window in front: the run window, the viewer (or its
