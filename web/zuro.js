@@ -177,14 +177,17 @@ function programKept() {
   }
 }
 
-function noteAnOlderKeptProgram() {
-  let marked = null;
+// What the browser keeps under the name; null also when it keeps nothing at all.
+function keptItem(name) {
   try {
-    marked = localStorage.getItem(UNKEPT_MARK);
+    return localStorage.getItem(name);
   } catch {
-    marked = null;
+    return null;
   }
-  if (marked) showStorageNote(OLDER_KEPT_NOTE);
+}
+
+function noteAnOlderKeptProgram() {
+  if (keptItem(UNKEPT_MARK)) showStorageNote(OLDER_KEPT_NOTE);
 }
 
 storageNote.addEventListener('click', () => { storageNote.hidden = true; });
@@ -1387,18 +1390,12 @@ $('ClassCode').addEventListener('keydown', (event) => {
 $('ClassHandIn').addEventListener('click', handInClicked);
 startClass();
 
-let kept = null;
-try {
-  kept = localStorage.getItem(KEPT_PROGRAM);
-} catch {
-  kept = null;
-}
 editor.tabIndex = -1;
 placeEditor();
 editor.hidden = false;
 giveDesktopInnerWidth(program);
 giveDesktopLetterWidths(program);
-program.value = kept ?? '\n';
+program.value = keptItem(KEPT_PROGRAM) ?? '\n';
 noteAnOlderKeptProgram();
 program.setSelectionRange(0, 0);
 program.focus();
