@@ -137,6 +137,21 @@ std::string programDigest(std::string_view program) {
     return codeDigest(plain);
 }
 
+// One more in the count while it lives, however the work it counts ends.
+class Counted {
+public:
+    explicit Counted(std::atomic<int>& count) : count_(count), now_(++count) {}
+    ~Counted() { --count_; }
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
+    // The count with this one in it.
+    int now() const { return now_; }
+
+private:
+    std::atomic<int>& count_;
+    int now_;
+};
+
 std::size_t lineCount(std::string_view text) {
     const auto breaks = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     return text.empty() || text.back() == '\n' ? breaks : breaks + 1;
@@ -396,25 +411,20 @@ Response ClassApp::handIn(const Request& request, const Caller& caller) {
     if (const auto stored = store_.submissionWithKey(pupilId, *key))
         return answer(submissionJson(*stored, *tasks, FeedbackView::Pupil, false));
 
-    if (++handInsAtOnce_ > kMostHandInsAtOnce) {
-        --handInsAtOnce_;
-        return {503,
-                "application/json; charset=utf-8",
-                dump({{"error", "СЕРВЕР ЗАНЯТ, СДАЙ ЕЩЁ РАЗ"}}),
-                {{"Retry-After", "2"}}};
-    }
-    const auto pupil = store_.pupil(pupilId);
-    if (!pupil)
-        return kNotLoggedIn;
     SubmissionResult result;
-    try {
+    {
+        const Counted grading(handInsAtOnce_);
+        if (grading.now() > kMostHandInsAtOnce)
+            return {503,
+                    "application/json; charset=utf-8",
+                    dump({{"error", "СЕРВЕР ЗАНЯТ, СДАЙ ЕЩЁ РАЗ"}}),
+                    {{"Retry-After", "2"}}};
+        const auto pupil = store_.pupil(pupilId);
+        if (!pupil)
+            return kNotLoggedIn;
         result = grader_.grade(task->second, *program);
         result.file = pupil->name; // the feedback names whose program it is
-    } catch (...) {
-        --handInsAtOnce_;
-        throw;
     }
-    --handInsAtOnce_;
     StoredSubmission submission{0,
                                 pupilId,
                                 *taskName,

@@ -3,6 +3,7 @@
 #include "secrets.h"
 
 #include <string_view>
+#include <type_traits>
 
 namespace zuro::server {
 
@@ -63,6 +64,24 @@ std::string selectSubmissions(std::string_view where) {
     return "SELECT " + std::string(kSubmissionColumns) + " FROM submissions " + std::string(where);
 }
 
+Pupil pupilOf(const Row& row) {
+    return {std::stoll(row[0]), row[1]};
+}
+
+// What `of` makes of the first row a query finds, in a transaction of its own; none when it
+// finds nothing.
+template <typename Of>
+std::optional<std::invoke_result_t<Of, const Row&>>
+firstOf(Database& database, std::string_view sql, const std::vector<std::string>& params, Of of) {
+    std::optional<std::invoke_result_t<Of, const Row&>> found;
+    database.transaction([&](Connection& db) {
+        const auto rows = db.query(sql, params);
+        if (!rows.empty())
+            found = of(rows[0]);
+    });
+    return found;
+}
+
 } // namespace
 
 Store::Store(std::unique_ptr<Database> database) : database_(std::move(database)) {}
@@ -88,13 +107,8 @@ void Store::migrate() {
 }
 
 std::optional<std::string> Store::teacherPasswordHash() {
-    std::optional<std::string> hash;
-    database_->transaction([&](Connection& db) {
-        const auto rows = db.query("SELECT password_hash FROM teacher WHERE id = 1");
-        if (!rows.empty())
-            hash = rows[0][0];
-    });
-    return hash;
+    return firstOf(*database_, "SELECT password_hash FROM teacher WHERE id = 1", {},
+                   [](const Row& row) { return row[0]; });
 }
 
 void Store::setTeacherPasswordHash(const std::string& hash) {
@@ -138,25 +152,13 @@ std::optional<std::string> Store::replaceCode(int64_t pupilId) {
 }
 
 std::optional<Pupil> Store::pupilWithCode(const std::string& code) {
-    std::optional<Pupil> pupil;
-    database_->transaction([&](Connection& db) {
-        const auto rows =
-            db.query("SELECT id, name FROM pupils WHERE code_digest = $1", {codeDigest(code)});
-        if (!rows.empty())
-            pupil = Pupil{std::stoll(rows[0][0]), rows[0][1]};
-    });
-    return pupil;
+    return firstOf(*database_, "SELECT id, name FROM pupils WHERE code_digest = $1",
+                   {codeDigest(code)}, pupilOf);
 }
 
 std::optional<Pupil> Store::pupil(int64_t id) {
-    std::optional<Pupil> pupil;
-    database_->transaction([&](Connection& db) {
-        const auto rows =
-            db.query("SELECT id, name FROM pupils WHERE id = $1", {std::to_string(id)});
-        if (!rows.empty())
-            pupil = Pupil{std::stoll(rows[0][0]), rows[0][1]};
-    });
-    return pupil;
+    return firstOf(*database_, "SELECT id, name FROM pupils WHERE id = $1", {std::to_string(id)},
+                   pupilOf);
 }
 
 std::vector<Pupil> Store::pupils() {
@@ -164,7 +166,7 @@ std::vector<Pupil> Store::pupils() {
     database_->transaction([&](Connection& db) {
         pupils.clear();
         for (const Row& row : db.query("SELECT id, name FROM pupils ORDER BY id"))
-            pupils.push_back({std::stoll(row[0]), row[1]});
+            pupils.push_back(pupilOf(row));
     });
     return pupils;
 }
@@ -183,15 +185,12 @@ std::string Store::openSession(int64_t pupilId, const std::string& formToken, in
 }
 
 std::optional<Session> Store::session(const std::string& cookie, int64_t now) {
-    std::optional<Session> session;
-    database_->transaction([&](Connection& db) {
-        const auto rows = db.query("SELECT pupil_id, form_token FROM sessions "
-                                   "WHERE token_digest = $1 AND expires_at > $2",
-                                   {tokenDigest(cookie), std::to_string(now)});
-        if (!rows.empty())
-            session = Session{std::stoll(rows[0][0]), rows[0][1]};
-    });
-    return session;
+    return firstOf(*database_,
+                   "SELECT pupil_id, form_token FROM sessions "
+                   "WHERE token_digest = $1 AND expires_at > $2",
+                   {tokenDigest(cookie), std::to_string(now)}, [](const Row& row) {
+                       return Session{std::stoll(row[0]), row[1]};
+                   });
 }
 
 void Store::closeSession(const std::string& cookie) {
@@ -225,25 +224,13 @@ StoredSubmission Store::addSubmission(const StoredSubmission& submission, bool& 
 }
 
 std::optional<StoredSubmission> Store::submissionWithKey(int64_t pupilId, const std::string& key) {
-    std::optional<StoredSubmission> found;
-    database_->transaction([&](Connection& db) {
-        const auto rows =
-            db.query(selectSubmissions("WHERE pupil_id = $1 AND idempotency_key = $2"),
-                     {std::to_string(pupilId), key});
-        if (!rows.empty())
-            found = submissionOf(rows[0]);
-    });
-    return found;
+    return firstOf(*database_, selectSubmissions("WHERE pupil_id = $1 AND idempotency_key = $2"),
+                   {std::to_string(pupilId), key}, submissionOf);
 }
 
 std::optional<StoredSubmission> Store::submission(int64_t id) {
-    std::optional<StoredSubmission> found;
-    database_->transaction([&](Connection& db) {
-        const auto rows = db.query(selectSubmissions("WHERE id = $1"), {std::to_string(id)});
-        if (!rows.empty())
-            found = submissionOf(rows[0]);
-    });
-    return found;
+    return firstOf(*database_, selectSubmissions("WHERE id = $1"), {std::to_string(id)},
+                   submissionOf);
 }
 
 std::vector<StoredSubmission> Store::submissions(bool withPrograms) {

@@ -74,19 +74,14 @@ function onClick(element, handler) {
 
 // --- The error box ---------------------------------------------------------------------------
 
-const boxClosed = [];
-
 // The box adds the final full stop as the desktop's does.
 function showError(message) {
   $('ErrorText').textContent = call('zuro_error_box_text', 'string', ['string'], [message]);
   if (!errorBox.open) errorBox.showModal();
-  return new Promise((resolve) => boxClosed.push(resolve));
+  return new Promise((resolve) => errorBox.addEventListener('close', resolve, { once: true }));
 }
 
-errorBox.addEventListener('close', () => {
-  for (const resolve of boxClosed.splice(0)) resolve();
-  restoreKeyboard();
-});
+errorBox.addEventListener('close', restoreKeyboard);
 
 // --- The keyboard ----------------------------------------------------------------------------
 // The keyboard always belongs to the window in front: the run window, the viewer (or its
@@ -182,14 +177,17 @@ function programKept() {
   }
 }
 
-function noteAnOlderKeptProgram() {
-  let marked = null;
+// What the browser keeps under the name; null also when it keeps nothing at all.
+function keptItem(name) {
   try {
-    marked = localStorage.getItem(UNKEPT_MARK);
+    return localStorage.getItem(name);
   } catch {
-    marked = null;
+    return null;
   }
-  if (marked) showStorageNote(OLDER_KEPT_NOTE);
+}
+
+function noteAnOlderKeptProgram() {
+  if (keptItem(UNKEPT_MARK)) showStorageNote(OLDER_KEPT_NOTE);
 }
 
 storageNote.addEventListener('click', () => { storageNote.hidden = true; });
@@ -1392,18 +1390,12 @@ $('ClassCode').addEventListener('keydown', (event) => {
 $('ClassHandIn').addEventListener('click', handInClicked);
 startClass();
 
-let kept = null;
-try {
-  kept = localStorage.getItem(KEPT_PROGRAM);
-} catch {
-  kept = null;
-}
 editor.tabIndex = -1;
 placeEditor();
 editor.hidden = false;
 giveDesktopInnerWidth(program);
 giveDesktopLetterWidths(program);
-program.value = kept ?? '\n';
+program.value = keptItem(KEPT_PROGRAM) ?? '\n';
 noteAnOlderKeptProgram();
 program.setSelectionRange(0, 0);
 program.focus();

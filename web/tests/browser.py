@@ -8,12 +8,26 @@ import os
 import shutil
 import tempfile
 import threading
+import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
 CHROMIUM = shutil.which("chromium") or "/usr/bin/chromium"
 CHROMEDRIVER = shutil.which("chromedriver") or "/usr/bin/chromedriver"
+
+
+class Waiting:
+    """For a test case: waits until a condition holds, failing the test when time runs out."""
+
+    def wait_for(self, condition, seconds=10, what="condition"):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            value = condition()
+            if value:
+                return value
+            time.sleep(0.02)
+        self.fail(f"timed out waiting for {what}")
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):

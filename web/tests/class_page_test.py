@@ -23,13 +23,12 @@ sys.path.insert(0, str(ROOT / "tests" / "server"))
 os.environ.setdefault("ZURO_CLASS", str(ROOT / "build" / "zuro-class"))
 os.environ.setdefault("ZURO_EXAMPLE_TASKS", str(ROOT / "examples" / "tasks"))
 import browser  # noqa: E402
-import page_test  # noqa: E402
 from class_server import ClassServer, TEACHER_PASSWORD, example_program  # noqa: E402
 
 SITE = pathlib.Path(os.environ.get("ZURO_WEB_BUILD", ROOT / "build" / "web")) / "site"
 
 
-class ClassPageTest(unittest.TestCase):
+class ClassPageTest(browser.Waiting, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.server = ClassServer(extra=["--site", str(SITE)])
@@ -42,8 +41,6 @@ class ClassPageTest(unittest.TestCase):
         cls.pupil_browser.quit()
         cls.teacher_browser.quit()
         cls.server.stop()
-
-    wait_for = page_test.PageTest.wait_for
 
     def open_page(self, driver, url):
         driver.get(url)

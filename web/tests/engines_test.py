@@ -37,7 +37,7 @@ WRAPS = {
 }
 
 
-class EngineTest(unittest.TestCase):
+class EngineTest(browser.Waiting, unittest.TestCase):
     start = None  # the engine's start function, set for each engine below
 
     @classmethod
@@ -65,15 +65,6 @@ class EngineTest(unittest.TestCase):
 
     def js(self, script, *args):
         return self.engine.js(script, *args)
-
-    def wait_for(self, condition, seconds=10, what="condition"):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            value = condition()
-            if value:
-                return value
-            time.sleep(0.02)
-        self.fail(f"timed out waiting for {what}")
 
     def click_at(self, x, y):
         self.engine.actions([{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},

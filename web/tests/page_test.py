@@ -65,7 +65,7 @@ def cp1251_text(path):
     return data.replace("\r\n", "\n").replace("\r", "\n")
 
 
-class PageTest(unittest.TestCase):
+class PageTest(browser.Waiting, unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.downloads = tempfile.mkdtemp(prefix="zuro-downloads-")
@@ -93,15 +93,6 @@ class PageTest(unittest.TestCase):
 
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
-
-    def wait_for(self, condition, seconds=10, what="condition"):
-        deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline:
-            value = condition()
-            if value:
-                return value
-            time.sleep(0.02)
-        self.fail(f"timed out waiting for {what}")
 
     def rect(self, element_id):
         return self.js("const r = document.getElementById(arguments[0]).getBoundingClientRect();"
