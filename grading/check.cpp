@@ -46,6 +46,8 @@ void growMemoryInLargeSteps() {
     ::mallopt(M_TOP_PAD, 16 << 20);
 }
 
+} // namespace
+
 bool isProgramName(std::string_view name) {
     if (name.size() < 4)
         return false;
@@ -54,8 +56,6 @@ bool isProgramName(std::string_view name) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension == ".zur";
 }
-
-} // namespace
 
 std::string readSubmission(const std::string& file) {
     return normaliseLineBreaks(readSubmissionBytes(file));
