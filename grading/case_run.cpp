@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <sstream>
 
 namespace zuro {
 
@@ -83,7 +82,6 @@ private:
 // store's lines tell instead: a line decoded has been performed, and a "ПЕР" with a number
 // of its own wrote only that cell. One that takes its cell's number from a cell can have
 // written any: then all 128 KB are cleared.
-//
 class MachineRestorer {
 public:
     MachineRestorer(Machine& machine, StoreLines store) : machine_(machine), store_(store) {}

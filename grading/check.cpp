@@ -1,15 +1,13 @@
 #include "check.h"
 
-#include "cp1251.h"
 #include "error.h"
-#include "headless_driver.h"
 #include "machine.h"
 #include "program_file.h"
-#include "run_cycle.h"
 #include "russian_order.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -17,7 +15,6 @@
 #include <filesystem>
 #include <malloc.h>
 #include <memory>
-#include <sstream>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -49,6 +46,8 @@ void growMemoryInLargeSteps() {
     ::mallopt(M_TOP_PAD, 16 << 20);
 }
 
+} // namespace
+
 bool isProgramName(std::string_view name) {
     if (name.size() < 4)
         return false;
@@ -57,8 +56,6 @@ bool isProgramName(std::string_view name) {
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension == ".zur";
 }
-
-} // namespace
 
 std::string readSubmission(const std::string& file) {
     return normaliseLineBreaks(readSubmissionBytes(file));
@@ -316,9 +313,9 @@ std::size_t checkSubmissions(const Task& task, const std::vector<Submission>& su
     };
     if (wanted > 1)
         growMemoryInLargeSteps();
-    // A machine per worker, made fresh for every case, each made by its own worker, at the
-    // same time. Workers the system refuses a thread or a machine are left out: the others
-    // check their submissions.
+    // A machine per worker, put back as at process start after every case, each made by its
+    // own worker, at the same time. Workers the system refuses a thread or a machine are left out:
+    // the others check their submissions.
     std::unique_ptr<Machine> machine;
     try {
         machine = std::make_unique<Machine>();

@@ -118,6 +118,9 @@ std::size_t checkSubmissions(const Task& task, const std::vector<Submission>& su
 std::vector<SubmissionResult>
 checkSubmissions(const Task& task, const std::vector<Submission>& submissions, unsigned jobs);
 
+// Whether a file name ends in .ZUR, the extension in either case: a program handed in.
+bool isProgramName(std::string_view name);
+
 // The submissions the arguments stand for: a file for itself, a folder for every entry
 // named *.ZUR (the extension in either case) in Russian alphabetical order, whatever the
 // entry is. A folder without such an entry, or one that cannot be read, is one unreadable

@@ -46,9 +46,6 @@ std::string differenceText(const CheckSheet& sheet) {
     if (!sheet.failure)
         return {};
     const CaseFeedback& failure = sheet.rows[*sheet.failure].feedback;
-    const auto side = [](const std::optional<std::string>& line) {
-        return line ? "«" + *line + "»" : std::string(kNoLineInRussian);
-    };
     std::string text = "СЛУЧАЙ «" + failure.name + "»";
     const auto add = [&text](const std::string& line) {
         if (!line.empty())
@@ -56,8 +53,8 @@ std::string differenceText(const CheckSheet& sheet) {
     };
     add(failure.explanation);
     if (failure.differenceLine) {
-        add("НУЖНО: " + side(failure.expected));
-        add("ВЫШЛО: " + side(failure.got));
+        add("НУЖНО: " + shownLine(failure.expected));
+        add("ВЫШЛО: " + shownLine(failure.got));
     }
     add(failure.hint);
     for (const std::string& note : failure.notes)

@@ -5,7 +5,6 @@
 #include "notes.h"
 
 #include <algorithm>
-#include <sstream>
 
 namespace zuro {
 
@@ -15,10 +14,6 @@ std::optional<std::string> visibleOrMissing(const std::optional<std::string>& li
     if (!line)
         return std::nullopt;
     return withVisibleBlanks(*line);
-}
-
-std::string shownLine(const std::optional<std::string>& line) {
-    return line ? "«" + *line + "»" : std::string(kNoLineInRussian);
 }
 
 std::string withoutTrailingBlanks(std::string_view line) {
@@ -150,9 +145,7 @@ void explainError(const CaseResult& result, CaseFeedback& feedback) {
 }
 
 std::string secondsInRussian(double seconds) {
-    std::ostringstream text;
-    text << seconds;
-    std::string number = text.str();
+    std::string number = secondsText(seconds);
     std::replace(number.begin(), number.end(), '.', ',');
     return number + " с";
 }
@@ -240,6 +233,10 @@ std::string_view statusInRussian(CaseStatus status) {
         return "файл не проверен";
     }
     return "";
+}
+
+std::string shownLine(const std::optional<std::string>& line) {
+    return line ? "«" + *line + "»" : std::string(kNoLineInRussian);
 }
 
 std::string withVisibleBlanks(std::string_view line) {

@@ -35,6 +35,9 @@ std::string withVisibleBlanks(std::string_view line);
 // What stands for a line the output or the expected output does not have.
 inline constexpr std::string_view kNoLineInRussian = "(строки нет)";
 
+// A side of the difference as the pupil reads it: the line in «», or kNoLineInRussian.
+std::string shownLine(const std::optional<std::string>& line);
+
 struct CaseFeedback {
     std::string name;
     bool passed = false;

@@ -1,5 +1,6 @@
 #include "feedback_files.h"
 
+#include "check.h"
 #include "code_points.h"
 #include "feedback.h"
 
@@ -37,7 +38,7 @@ std::string safeStem(const std::string& submission) {
     std::string name = fs::path(submission).filename().string();
     if (name.empty()) // "class/"
         name = fs::path(submission).parent_path().filename().string();
-    if (name.size() >= 4 && smallLetters(name.substr(name.size() - 4)) == U".zur")
+    if (isProgramName(name))
         name.resize(name.size() - 4);
     std::string stem;
     eachCodePoint(name, [&stem](char32_t code, std::string_view bytes) {

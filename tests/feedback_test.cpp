@@ -2,7 +2,7 @@
 // fails, what a hidden case shows the pupil and the teacher, and the notes on a file.
 
 #include "check.h"
-#include "cp1251.h"
+#include "fake_window.h"
 #include "feedback.h"
 #include "machine.h"
 #include "notes.h"
@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -175,12 +177,9 @@ TEST(CaseFeedback, FailedStepsAreExplainedInRussian) {
 }
 
 // The same program text as a pupil saves it, run as the check runs it.
-CaseResult run(const std::vector<std::string>& utf8Lines, const TaskCase& task) {
-    std::vector<std::string> lines;
-    for (const std::string& line : utf8Lines)
-        lines.push_back(zuro::utf8ToCp1251(line));
+CaseResult run(std::initializer_list<std::string_view> utf8Lines, const TaskCase& task) {
     const auto machine = std::make_unique<zuro::Machine>();
-    return zuro::runCase(*machine, lines, task);
+    return zuro::runCase(*machine, zuro::testing::cpLines(utf8Lines), task);
 }
 
 TEST(CaseFeedback, RunCasesGiveTheirHints) {
