@@ -170,7 +170,6 @@ private:
     uint64_t stepLimit_ = UINT64_MAX;
     uint64_t steps_ = 0;
     LineCount lineCount_; // until asked: DLINA stands at the store's end
-
     int32_t stepLine_ = 0;
     RunState state_ = RunState::NotRunning;
 };
