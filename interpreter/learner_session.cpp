@@ -152,17 +152,34 @@ void LearnerSession::tickAtPace() {
 }
 
 void LearnerSession::tickForABurst() {
-    const int64_t until = view_.nowNanoseconds() + kFastestBurstNanoseconds;
+    int64_t now = view_.nowNanoseconds();
+    const int64_t until = now + kFastestBurstNanoseconds;
     do {
-        for (int i = 0; i < kTicksBetweenClockReadings; ++i)
-            if (!performTick())
-                return;
-    } while (view_.nowNanoseconds() < until);
+        if (!performTicks(ticksBetweenReadings_))
+            return;
+        const int64_t taken = view_.nowNanoseconds() - now;
+        now += taken;
+        if (taken < kClockReadingNanoseconds / 2)
+            ticksBetweenReadings_ = std::min(2 * ticksBetweenReadings_, kMostTicksBetweenReadings);
+        else if (taken > 2 * kClockReadingNanoseconds)
+            ticksBetweenReadings_ =
+                std::max(ticksBetweenReadings_ / 2, kFewestTicksBetweenReadings);
+    } while (now < until);
 }
 
 bool LearnerSession::performTick() {
     try {
         history_.tick(cycle_);
+    } catch (const std::exception& failure) {
+        fail(failure, true);
+        return false;
+    }
+    return ticking();
+}
+
+bool LearnerSession::performTicks(uint64_t count) {
+    try {
+        history_.tickMany(cycle_, count);
     } catch (const std::exception& failure) {
         fail(failure, true);
         return false;

@@ -81,9 +81,12 @@ public:
     static constexpr int64_t kMessageNanoseconds = 1'000'000'000;
     static constexpr int64_t kKeysNanoseconds = 3'000'000'000;
     // At the fastest pace a clock tick performs ticks for this long, then lets the window
-    // repaint and take clicks; the clock is read once every kTicksBetweenClockReadings.
+    // repaint and take clicks. The clock is read about once every kClockReadingNanoseconds:
+    // the ticks between two readings grow or shrink to take that long, from the fewest.
     static constexpr int64_t kFastestBurstNanoseconds = 4'000'000;
-    static constexpr int kTicksBetweenClockReadings = 16;
+    static constexpr int64_t kClockReadingNanoseconds = 50'000;
+    static constexpr uint64_t kFewestTicksBetweenReadings = 16;
+    static constexpr uint64_t kMostTicksBetweenReadings = 4096;
     // A replay types an answer's characters this far apart, and answers as far after them.
     static constexpr int64_t kReplayKeyNanoseconds = 150'000'000;
 
@@ -141,6 +144,8 @@ private:
     void tickForABurst();
     // One tick through the history; false when the ticks should stop for now.
     bool performTick();
+    // Up to `count` ticks through the history, as many calls of performTick() would.
+    bool performTicks(uint64_t count);
     void typeAnswer();
     void stepForward();
     void stepBack();
@@ -167,6 +172,7 @@ private:
     RunCycle cycle_;
     Pace pace_ = Pace::standard();
     TickSchedule schedule_;
+    uint64_t ticksBetweenReadings_ = kFewestTicksBetweenReadings;
     bool paused_ = false;
     bool failureOpen_ = false;
     bool pauseAfterFailure_ = false;

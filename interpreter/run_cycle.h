@@ -79,6 +79,13 @@ public:
     // of each step.
     uint64_t tickMany(uint64_t budget, const std::atomic<bool>* interrupt = nullptr);
 
+    // The ticks of tickMany() whose step the batch performs itself, each told to `recorder`
+    // (the run's history: see RunHistory::Recorder) before its step, with the lines the
+    // step performs and the cells it writes. Stops before any other tick, at the end
+    // and at the step limit too, for the caller to make it through tick(). Returns the
+    // ticks made.
+    template <typename Recorder> uint64_t quietTicks(uint64_t budget, Recorder& recorder);
+
     // At most `limit` steps a run; the tick that would perform one more stops the run.
     void setStepLimit(uint64_t limit) { stepLimit_ = limit; }
 
@@ -150,8 +157,10 @@ private:
         RunCycle& cycle_;
     };
 
-    // The ticks of tickMany() that neither end the run nor meet the step limit.
-    uint64_t stepTicks(uint64_t budget, const std::atomic<bool>& interrupt);
+    // The ticks of tickMany() that neither end the run nor meet the step limit; with a
+    // recorder, only those whose step the batch performs itself.
+    template <typename Recorder>
+    uint64_t stepTicks(uint64_t budget, const std::atomic<bool>& interrupt, Recorder& recorder);
     // The whole step on the counter's line, for the ticks whose step the batch does not
     // perform itself.
     void wholeStep();

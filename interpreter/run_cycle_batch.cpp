@@ -1,5 +1,6 @@
 #include "machine.h"
 #include "run_cycle.h"
+#include "run_history.h"
 #include "step.h"
 
 #include <algorithm>
@@ -10,14 +11,26 @@ namespace {
 
 const std::atomic<bool> kNoInterrupt{false};
 
+// The batch of a run that keeps no history: zuro-run, the checks, the benchmarks.
+struct NoRecorder {
+    static constexpr bool kPerformsWholeSteps = true;
+    void tickStarting(const RunCycle::Progress&, int32_t) {}
+    void linePerformed(int32_t) {}
+    void cellWriting(int32_t, int32_t) {}
+    void tickDone() {}
+    void tickAbandoned() {}
+};
+
 // The batch performs most steps itself, with the counter in a register: lines whose command
 // changes AKK or a cell other than the counter and cannot fail, and the moves and the
 // "ЕСЛ" around them, when the step then ends without another effect. Every other step goes
 // through the whole step from its start, so each effect is still written once, in
-// step::perform.
-class QuietSteps {
+// step::perform. The recorder hears of each line a quiet step performs and each cell it
+// writes, as a watcher of the whole step would.
+template <typename Recorder> class QuietSteps {
 public:
-    QuietSteps(Machine& machine, RunWindow& window) : m_(machine), window_(window) {}
+    QuietSteps(Machine& machine, RunWindow& window, Recorder& recorder)
+        : m_(machine), window_(window), recorder_(recorder) {}
 
     // The step on `line`, if it is a quiet one, leaving the counter in `counter`; otherwise
     // nothing is done.
@@ -46,10 +59,21 @@ private:
     // Performs `decoded`, the line at `line` with the counter there, when its command is
     // among the first `kTests` and the step then ends without a failure; with kMoves, the
     // moves and "ЕСЛ" too, `counter` being where the step leaves the counter. Otherwise does
-    // nothing at all and answers false. A line naming no command does nothing.
+    // nothing at all and answers false. A line naming no command does nothing. The line
+    // counts as performed once the whole of it is done: what it leads to in the same step
+    // is done by then too.
     template <int kTests, bool kMoves>
     [[gnu::always_inline]] bool perform(const DecodedLine& decoded, int32_t line,
                                         int32_t& counter) {
+        const bool done = performLine<kTests, kMoves>(decoded, line, counter);
+        if (done)
+            recorder_.linePerformed(line);
+        return done;
+    }
+
+    template <int kTests, bool kMoves>
+    [[gnu::always_inline]] bool performLine(const DecodedLine& decoded, int32_t line,
+                                            int32_t& counter) {
         switch (decoded.command) {
         case kCommandCount:
         case static_cast<uint8_t>(Command::NON):
@@ -73,7 +97,7 @@ private:
         }
         case static_cast<uint8_t>(Command::PER): {
             int32_t cell = 0;
-            return value(decoded, line, cell) && cell > 0 && cell < kCellCount &&
+            return value(decoded, line, cell) && cell > 0 && cell < kCellCount && writing(cell) &&
                    effect<Command::PER>(line, cell);
         }
         case static_cast<uint8_t>(Command::VVKh):
@@ -129,6 +153,12 @@ private:
         return true;
     }
 
+    // Tells the recorder of the cell "ПЕР" is about to write.
+    [[gnu::always_inline]] bool writing(int32_t cell) {
+        recorder_.cellWriting(cell, m_.PAMYAT[static_cast<std::size_t>(cell)]);
+        return true;
+    }
+
     template <Command kCommand> [[gnu::always_inline]] bool effect(int32_t line, int32_t operand) {
         step::perform<false>(
             kCommand, line, m_, window_, [operand] { return operand; }, [] {});
@@ -143,30 +173,19 @@ private:
 
     Machine& m_;
     RunWindow& window_;
+    Recorder& recorder_;
 };
 
 } // namespace
 
-uint64_t RunCycle::tickMany(uint64_t budget, const std::atomic<bool>* interrupt) {
-    const std::atomic<bool>& stop = interrupt ? *interrupt : kNoInterrupt;
-    uint64_t ticks = beforeStep_ || machine_.watcher ? 0 : stepTicks(budget, stop);
-    // The tick at the end or at the step limit, and every tick under a trace or a watcher.
-    for (; ticks < budget && ticksDue() && !stop.load(std::memory_order_relaxed); ++ticks)
-        tick();
-    return ticks;
-}
-
-// Out of the batch's loop, so that the loop keeps its registers for the quiet steps.
-[[gnu::noinline]] void RunCycle::wholeStep() {
-    step::performStep<false, true>(machine_, stepWindow_);
-}
-
 // The counter, the step's line and the ticks left stay in registers, and go back into the
 // machine and the cycle before a whole step and when the batch stops; the run's end and the
 // step limit are known beforehand, and only a whole step can ask for input.
-uint64_t RunCycle::stepTicks(uint64_t budget, const std::atomic<bool>& interrupt) {
+template <typename Recorder>
+[[gnu::noinline]] uint64_t RunCycle::stepTicks(uint64_t budget, const std::atomic<bool>& interrupt,
+                                               Recorder& recorder) {
     Machine& machine = machine_;
-    QuietSteps quiet(machine, stepWindow_);
+    QuietSteps quiet(machine, stepWindow_, recorder);
     int32_t counter = machine.lineCounter();
     int32_t line = stepLine_;
     const int32_t lastLine = machine.DLINA - 1;
@@ -181,10 +200,22 @@ uint64_t RunCycle::stepTicks(uint64_t budget, const std::atomic<bool>& interrupt
         return 0;
     try {
         while (left != 0 && counter < lastLine && !interrupt.load(std::memory_order_relaxed)) {
+            [[maybe_unused]] const int32_t lineBefore = line;
+            recorder.tickStarting({steps_ + (ticks - left), line, state_}, counter);
             line = ++counter;
             --left;
-            if (quiet.step(line, counter)) [[likely]]
+            if (quiet.step(line, counter)) [[likely]] {
+                recorder.tickDone();
                 continue;
+            }
+            if constexpr (!Recorder::kPerformsWholeSteps) {
+                // Not the batch's step: the caller makes the whole tick.
+                recorder.tickAbandoned();
+                line = lineBefore;
+                --counter;
+                ++left;
+                break;
+            }
             machine.lineCounter() = counter;
             wholeStep();
             counter = machine.lineCounter();
@@ -200,5 +231,32 @@ uint64_t RunCycle::stepTicks(uint64_t budget, const std::atomic<bool>& interrupt
     store();
     return ticks - left;
 }
+
+uint64_t RunCycle::tickMany(uint64_t budget, const std::atomic<bool>* interrupt) {
+    const std::atomic<bool>& stop = interrupt ? *interrupt : kNoInterrupt;
+    NoRecorder unrecorded;
+    uint64_t ticks = beforeStep_ || machine_.watcher ? 0 : stepTicks(budget, stop, unrecorded);
+    // The tick at the end or at the step limit, and every tick under a trace or a watcher.
+    for (; ticks < budget && ticksDue() && !stop.load(std::memory_order_relaxed); ++ticks)
+        tick();
+    return ticks;
+}
+
+// Out of the batch's loop, so that the loop keeps its registers for the quiet steps.
+[[gnu::noinline]] void RunCycle::wholeStep() {
+    step::performStep<false, true>(machine_, stepWindow_);
+}
+
+template <typename Recorder> uint64_t RunCycle::quietTicks(uint64_t budget, Recorder& recorder) {
+    return stepTicks(budget, kNoInterrupt, recorder);
+}
+
+template uint64_t RunCycle::quietTicks(uint64_t, RunHistory::Recorder<RunHistory::Hearing::Ticks>&);
+template uint64_t RunCycle::quietTicks(uint64_t,
+                                       RunHistory::Recorder<RunHistory::Hearing::Stretch>&);
+template uint64_t RunCycle::quietTicks(uint64_t,
+                                       RunHistory::Recorder<RunHistory::Hearing::Watched>&);
+template uint64_t RunCycle::quietTicks(uint64_t,
+                                       RunHistory::Recorder<RunHistory::Hearing::Unwatched>&);
 
 } // namespace zuro

@@ -2,6 +2,8 @@
 
 #include "run_watch.h"
 
+#include <algorithm>
+#include <cassert>
 #include <utility>
 
 namespace zuro {
@@ -23,24 +25,92 @@ void RunHistory::runStart(RunCycle& cycle, std::vector<std::string> lines, LineC
 }
 
 TickResult RunHistory::tick(RunCycle& cycle) {
-    if (ticks_.size() == kTicksKept)
-        dropOldest();
-    ticks_.push_back(
-        {machine_.AKK, machine_.lineCounter(), machine_.randomState, false, cycle.progress()});
+    noteTick(cycle.progress(), machine_.lineCounter());
     // A failing step throws out of the tick; the recording ends either way.
     struct Recording {
-        RunCycle*& recorded;
-        Recording(RunCycle*& slot, RunCycle& cycle) : recorded(slot) { recorded = &cycle; }
-        ~Recording() { recorded = nullptr; }
-    } recording(recorded_, cycle);
+        RunHistory& history;
+        Recording(RunHistory& recording, RunCycle& cycle) : history(recording) {
+            history.recorded_ = &cycle;
+        }
+        ~Recording() {
+            history.recorded_ = nullptr;
+            history.keepDepth();
+        }
+    } recording(*this, cycle);
     return cycle.tick();
 }
 
-bool RunHistory::stepBack(RunCycle& cycle) {
-    if (ticks_.empty())
-        return false;
-    const TickRecord tick = ticks_.back();
+uint64_t RunHistory::tickMany(RunCycle& cycle, uint64_t budget) {
+    uint64_t made = 0;
+    while (made < budget && cycle.ticksDue()) {
+        const uint64_t stretchBudget = std::min<uint64_t>(budget - made, kStretchTicks);
+        const uint64_t quiet = quietStretch(cycle, stretchBudget);
+        made += quiet;
+        if (quiet == stretchBudget)
+            continue;
+        // The next tick is no quiet one, or ends the run, or meets the step limit.
+        tick(cycle);
+        ++made;
+    }
+    return made;
+}
+
+uint64_t RunHistory::quietStretch(RunCycle& cycle, uint64_t budget) {
+    noteTick(cycle.progress(), machine_.lineCounter());
+    Recorder<Hearing::Stretch> stretch(*this);
+    const uint64_t made = cycle.quietTicks(budget, stretch);
+    if (made == 0) {
+        dropNewest();
+        return 0;
+    }
+    ticks_.back().stretch = static_cast<uint32_t>(made);
+    kept_ += made - 1;
+    keepDepth();
+    return made;
+}
+
+void RunHistory::undoStretch(RunCycle& cycle, const TickRecord& stretch, bool unmark) {
+    for (std::size_t i = 0; i < stretch.cellWrites; ++i) {
+        const CellWrite& write = cellWrites_.fromBack(i);
+        machine_.PAMYAT[static_cast<std::size_t>(write.cell)] = write.oldValue;
+        if (unmark)
+            watch_.unwrite(write.cell, write.previousMark);
+    }
+    machine_.AKK = stretch.accumulator;
+    machine_.lineCounter() = stretch.counter;
+    machine_.randomState = stretch.randomState;
+    cycle.restore(stretch.progress);
+}
+
+void RunHistory::recordStretchByTicks(RunCycle& cycle) {
+    const TickRecord stretch = ticks_.back();
+    const uint64_t beyondDepth = ticks_.size() == 1 ? hidden_ : 0;
+    // The watch's counts of lines performed are not kept a tick at a time: performing the
+    // stretch again from its start takes them back.
+    undoStretch(cycle, stretch, true);
+    Recorder<Hearing::Unwatched> unwatched(*this);
+    [[maybe_unused]] const uint64_t undone = cycle.quietTicks(stretch.stretch, unwatched);
+    assert(undone == stretch.stretch);
+    undoStretch(cycle, stretch, false);
+
+    cellWrites_.drop_back(stretch.cellWrites);
     ticks_.pop_back();
+    kept_ -= stretch.stretch;
+    hidden_ -= beyondDepth;
+    Recorder<Hearing::Watched> watched(*this);
+    [[maybe_unused]] uint64_t redone = cycle.quietTicks(beyondDepth, watched);
+    Recorder<Hearing::Ticks> recorded(*this);
+    redone += cycle.quietTicks(stretch.stretch - beyondDepth, recorded);
+    assert(redone == stretch.stretch);
+}
+
+bool RunHistory::stepBack(RunCycle& cycle) {
+    if (size() == 0)
+        return false;
+    if (ticks_.back().stretch != 0)
+        recordStretchByTicks(cycle);
+    const TickRecord tick = ticks_.back();
+    dropNewest();
 
     RunOutput& output = cycle.output();
     for (uint32_t i = 0; i < tick.outputChanges; ++i) {
@@ -61,7 +131,7 @@ bool RunHistory::stepBack(RunCycle& cycle) {
         inputs_.pop_back();
     }
     for (uint32_t i = 0; i < tick.cellWrites; ++i) {
-        const CellWrite& write = cellWrites_.back();
+        const CellWrite write = cellWrites_.back();
         machine_.PAMYAT[write.cell] = write.oldValue;
         watch_.unwrite(write.cell, write.previousMark);
         cellWrites_.pop_back();
@@ -84,36 +154,31 @@ void RunHistory::forget() {
     visits_.clear();
     outputChanges_.clear();
     inputs_.clear();
+    kept_ = 0;
+    hidden_ = 0;
 }
 
-void RunHistory::dropOldest() {
-    // One at a time from the front: a tick holds a few entries, and a deque's ranged erase
-    // costs more than those few pops.
+void RunHistory::dropOldest(uint64_t ticks) {
     const TickRecord& oldest = ticks_.front();
-    for (uint32_t i = 0; i < oldest.cellWrites; ++i)
-        cellWrites_.pop_front();
-    for (uint32_t i = 0; i < oldest.visits; ++i)
-        visits_.pop_front();
+    cellWrites_.drop_front(oldest.cellWrites);
+    visits_.drop_front(oldest.visits);
     for (uint32_t i = 0; i < oldest.outputChanges; ++i)
         outputChanges_.pop_front();
     if (oldest.inputSaved)
         inputs_.pop_front();
-    ticks_.pop_front();
+    ticks_.drop_front(1);
+    kept_ -= ticks;
+    hidden_ = 0;
 }
 
 void RunHistory::linePerformed(int32_t line) {
-    if (!recorded_)
-        return;
-    watch_.visit(line);
-    visits_.push_back(line);
-    ++ticks_.back().visits;
+    if (recorded_)
+        noteVisit(line);
 }
 
 void RunHistory::cellWriting(int32_t cell, int32_t oldValue) {
-    if (!recorded_)
-        return;
-    cellWrites_.push_back({cell, oldValue, watch_.write(cell)});
-    ++ticks_.back().cellWrites;
+    if (recorded_)
+        noteWrite(cell, oldValue);
 }
 
 void RunHistory::noteOutput(bool cleared) {

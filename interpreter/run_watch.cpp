@@ -18,31 +18,8 @@ void RunWatch::reset() {
     written_.clear();
 }
 
-void RunWatch::visit(int32_t line) {
-    if (line < 1 || line > kStoreLines)
-        return;
-    if (visits_[line]++ == 0)
-        ++linesVisited_;
-    highestVisited_ = std::max(highestVisited_, line);
-}
-
-void RunWatch::unvisit(int32_t line) {
-    if (line < 1 || line > kStoreLines)
-        return;
-    if (--visits_[line] == 0)
-        --linesVisited_;
-}
-
 uint64_t RunWatch::visits(int32_t line) const {
     return line >= 1 && line <= kStoreLines ? visits_[line] : 0;
-}
-
-uint64_t RunWatch::write(int32_t cell) {
-    const uint64_t previous = writeMarks_[cell];
-    if (previous == 0)
-        written_.push_back(cell);
-    writeMarks_[cell] = nextMark_++;
-    return previous;
 }
 
 void RunWatch::unwrite(int32_t cell, uint64_t previousMark) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "machine.h"
+
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,7 +10,6 @@
 
 namespace zuro {
 
-struct Machine;
 class RunCycle;
 
 // What the machine view tells of a run beyond the machine's own state and its steps: how
@@ -23,12 +25,29 @@ public:
 
     // A line performed, or taken back; lines outside the store (0, negative, past 32000)
     // are not counted.
-    void visit(int32_t line);
-    void unvisit(int32_t line);
+    void visit(int32_t line) {
+        if (line < 1 || line > kStoreLines)
+            return;
+        if (visits_[static_cast<std::size_t>(line)]++ == 0)
+            ++linesVisited_;
+        highestVisited_ = std::max(highestVisited_, line);
+    }
+    void unvisit(int32_t line) {
+        if (line < 1 || line > kStoreLines)
+            return;
+        if (--visits_[static_cast<std::size_t>(line)] == 0)
+            --linesVisited_;
+    }
     uint64_t visits(int32_t line) const;
 
     // Marks the cell as the latest written; the mark it had before, for unwrite().
-    uint64_t write(int32_t cell);
+    uint64_t write(int32_t cell) {
+        const uint64_t previous = writeMarks_[static_cast<std::size_t>(cell)];
+        if (previous == 0)
+            written_.push_back(cell);
+        writeMarks_[static_cast<std::size_t>(cell)] = nextMark_++;
+        return previous;
+    }
     // Takes back the latest write(), which gave previousMark (0: the cell's first write).
     void unwrite(int32_t cell, uint64_t previousMark);
 

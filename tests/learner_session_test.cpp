@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ class FakeLearnerView : public LearnerView, public testing::ShownOutput {
 public:
     mutable int64_t now = 0;
     int64_t eachReading = 0; // how far the clock moves while it is read, as a real one does
+    int64_t eachStep = 0;    // ... and for each step made since the last reading
     bool clockRunning = false;
     std::string note;
     std::vector<std::string> failures;
@@ -33,8 +35,14 @@ public:
     int closeRequests = 0;
     int refreshesAtOnce = 0;
     LearnerSession* session = nullptr;
+    mutable int64_t stepsAtReading = 0;
 
-    int64_t nowNanoseconds() const override { return now += eachReading; }
+    int64_t nowNanoseconds() const override {
+        const auto steps = static_cast<int64_t>(session->steps());
+        now += eachReading + eachStep * std::max<int64_t>(steps - stepsAtReading, 0);
+        stepsAtReading = steps;
+        return now;
+    }
     void runClock(bool running) override { clockRunning = running; }
     void showNote(std::string_view text) override { note = text; }
     void reportFailure(const std::exception& failure) override {
@@ -115,6 +123,7 @@ TEST_F(Session, APaceShowsForASecondThenThePauseComesBack) {
 
 TEST_F(Session, TheFastestPaceShowsItsNoteForASecond) {
     view.eachReading = 10'000;
+    view.eachStep = 1'000;
     open({"НОН", "ВВХ 1"});
     for (int i = 0; i < 8; ++i)
         session.press(LearnerKey::Faster);
@@ -160,6 +169,31 @@ TEST_F(Session, LeftWithNothingToTakeBackSaysWhy) {
     session.press(LearnerKey::StepBack);
     EXPECT_EQ(view.note, LearnerSession::kAnsweredNote);
     EXPECT_EQ(machine->AKK, 5);
+}
+
+// At the fastest pace the quiet ticks run in stretches; a step back still takes back each
+// of the latest 10 000 ticks, one at a time, and says when it can go no further.
+TEST_F(Session, TheFastestPaceStepsBackTenThousandTicks) {
+    view.eachReading = 10'000;
+    view.eachStep = 10;
+    session.setPace(Pace::fastest());
+    open({"ПРИ 1", "ПЕР 1", "ВВХ 2"});
+    runFor(20 * kMillisecond);
+    session.press(LearnerKey::Pause);
+    const uint64_t steps = session.steps();
+    ASSERT_GT(steps, 30000u);
+    // Each tick either writes AKK to the cell or adds 1 to AKK, in turn.
+    int32_t ahead = machine->AKK - machine->PAMYAT[1];
+    for (uint64_t back = 1; back <= 10000; ++back) {
+        ASSERT_TRUE(session.press(LearnerKey::StepBack));
+        ASSERT_EQ(session.steps(), steps - back);
+        ASSERT_EQ(machine->AKK - machine->PAMYAT[1], 1 - ahead) << "step back " << back;
+        ahead = 1 - ahead;
+    }
+    EXPECT_NE(view.note, LearnerSession::kHistoryFullNote);
+    session.press(LearnerKey::StepBack);
+    EXPECT_EQ(view.note, LearnerSession::kHistoryFullNote);
+    EXPECT_EQ(session.steps(), steps - 10000);
 }
 
 class FailingLoop : public Session, public ::testing::WithParamInterface<bool> {};

@@ -112,6 +112,112 @@ INSTANTIATE_TEST_SUITE_P(
         Program{"Input", {"ПСТ вопрос", "ВВД Число?", "ПСТ после"}}),
     [](const ::testing::TestParamInfo<Program>& info) { return std::string(info.param.name); });
 
+// A run kept by its history, for setting two runs of one program side by side.
+struct KeptRun {
+    std::unique_ptr<Machine> machine = std::make_unique<Machine>();
+    RecordingWindow window;
+    RunWatch watch;
+    RunHistory history{*machine, window, watch};
+    RunCycle cycle{*machine, history.window(), [] { return 777u; }};
+
+    RunPicture picture() const { return RunPicture::of(*machine, cycle, watch); }
+};
+
+struct StretchCase {
+    const char* name;
+    std::vector<std::string_view> lines;
+    uint64_t stepLimit = UINT64_MAX;
+};
+
+void PrintTo(const StretchCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class QuietStretches : public ::testing::TestWithParam<StretchCase> {
+protected:
+    void SetUp() override {
+        for (KeptRun* run : {&single, &stretched}) {
+            run->cycle.setStepLimit(GetParam().stepLimit);
+            run->window.setEditor({});
+            for (const std::string_view line : GetParam().lines)
+                run->window.editor.push_back(cp(line));
+            run->history.runStart(run->cycle, run->window.editor);
+        }
+    }
+
+    // `steps` more steps, or fewer when the ticks stop: the single run a tick a call, the
+    // other in batches of every size, from one tick to several stretches.
+    void forward(uint64_t steps) {
+        const uint64_t until = single.cycle.steps() + steps;
+        while (single.cycle.ticksDue() && single.cycle.steps() < until)
+            try {
+                single.history.tick(single.cycle);
+            } catch (const ZuroError&) {
+            }
+        static constexpr uint64_t kBatches[] = {1, 3, 70000, 2, 150000, 17, 9999, 65536, 5};
+        while (stretched.cycle.ticksDue() && stretched.cycle.steps() < until)
+            try {
+                const uint64_t batch = kBatches[batches_++ % std::size(kBatches)];
+                stretched.history.tickMany(stretched.cycle,
+                                           std::min(batch, until - stretched.cycle.steps()));
+            } catch (const ZuroError&) {
+            }
+    }
+
+    // Both runs step back together, `count` times or until neither can, alike at every
+    // step back near the start and the end and at every 37th between: a difference, once
+    // there, stays in the pictures after it.
+    void backTogether(std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const bool back = single.history.stepBack(single.cycle);
+            ASSERT_EQ(stretched.history.stepBack(stretched.cycle), back) << "step back " << i;
+            if (i < 300 || i % 37 == 0 || i + 300 > count || !back)
+                ASSERT_EQ(stretched.picture(), single.picture()) << "after step back " << i + 1;
+            if (!back)
+                return;
+        }
+    }
+
+    KeptRun single;
+    KeptRun stretched;
+
+private:
+    std::size_t batches_ = 0;
+};
+
+// Ticks made in stretches step back exactly as ticks made one by one, to the depth of
+// 10 000 ticks, also after stepping back part of the way and going on again.
+TEST_P(QuietStretches, StepBackAsSingleTicksDo) {
+    forward(150000);
+    ASSERT_EQ(stretched.picture(), single.picture());
+    ASSERT_EQ(stretched.history.size(), single.history.size());
+    backTogether(2500);
+    forward(80000);
+    ASSERT_EQ(stretched.picture(), single.picture());
+    backTogether(RunHistory::kTicksKept + 1);
+    EXPECT_FALSE(single.history.stepBack(single.cycle));
+    EXPECT_GT(single.cycle.steps(), 0u) << "the program must run longer than the depth";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ticks, QuietStretches,
+    ::testing::Values(
+        // Counts in a cell and a conditional to 200 000, then ends.
+        StretchCase{"CountingLoop", {"ПРИ 1", "ПЕР 5", "ЕСЛ 200000", "ВВХ 3", "ПСТ конец"}},
+        // Drawn numbers written to drawn cells, the counter read as a cell.
+        StretchCase{"RandomCells", {"ЗАГ 500", "РАЗ", "ПЕР 1", "ПЕР №1", "ЗАГ №0", "ВВХ 5"}},
+        // Quiet stretches between printed lines and clears.
+        StretchCase{"PrintsAndClears",
+                    {"ПРИ 1", "ПЕР 2", "ДЕЛ 1000", "УМН 1000", "МИН №2", "ЕСЛ 0", "ВНЗ 3", "ЗАГ №2",
+                     "ВЫВ", "ЕСЛ 5000", "ОЧС", "ЗАГ №2", "ВВХ 12"}},
+        // Quiet ticks up to 60 000, then a failing step over and over.
+        StretchCase{"Failures", {"ПРИ 1", "ЕСЛ 60000", "ВВХ 2", "ДЕЛ 0", "ВВХ 1"}},
+        // Quiet ticks up to an input request, which stops the ticks.
+        StretchCase{"Input", {"ПРИ 1", "ЕСЛ 120000", "ВВХ 2", "ВВД Число?"}},
+        // The step limit in the middle of a quiet loop.
+        StretchCase{"StepLimit", {"ПРИ 1", "ВВХ 1"}, 100003}),
+    [](const ::testing::TestParamInfo<StretchCase>& info) { return std::string(info.param.name); });
+
 TEST_F(History, StepBackOverAnInputRequestBringsBackTheShownPanelItsPromptAndEntry) {
     start({"ВВД первый", "ВВД второй", "ПСТ после"});
     ASSERT_TRUE(tick());

@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
             const long printed = machine.AKK;
             const bool last = elapsedS + intervalS / 2 >= durationS;
             worstGapMs = std::max(worstGapMs, ms(counter.longestGapNs));
-            if (rssWhenFull < 0 && lines >= zuro::RunOutput::kKeptLines) {
+            if (rssWhenFull < 0 && static_cast<std::size_t>(lines) >= zuro::RunOutput::kKeptLines) {
                 rssWhenFull = rssKb();
                 fullAtS = elapsedS;
             }
@@ -297,12 +297,12 @@ int main(int argc, char** argv) {
     std::printf("memory per printed line: %.0f bytes (VmRSS growth / lines printed)\n",
                 soakAccumulator > 0 ? growthKb * 1024.0 / soakAccumulator : 0.0);
     if (rssWhenFull >= 0)
-        std::printf("since the output area filled (%d lines, at %.1f s): VmRSS %ld kB then, %ld "
+        std::printf("since the output area filled (%zu lines, at %.1f s): VmRSS %ld kB then, %ld "
                     "kB at the end (%+ld kB over %.1f s)\n",
                     zuro::RunOutput::kKeptLines, fullAtS, rssWhenFull, rssAtEnd,
                     rssAtEnd - rssWhenFull, soakSeconds - fullAtS);
     else
-        std::printf("the output area did not fill in this run (%d lines)\n",
+        std::printf("the output area did not fill in this run (%zu lines)\n",
                     zuro::RunOutput::kKeptLines);
     std::printf("longest gap between two steps in the run: %.2f ms\n", worstGapMs);
     std::printf("click on the output area at the end (delivered at once): window %s in %.3f ms, "

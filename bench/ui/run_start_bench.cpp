@@ -43,7 +43,8 @@ double startMilliseconds(ApplicationWindows& windows) {
     for (int start = 0; start < kStarts; ++start) {
         QElapsedTimer clock;
         QTimer::singleShot(0, &windows.runWindow, [&] {
-            QTest::qWaitFor([&] { return windows.runWindow.ticksDue(); }, 60000);
+            if (!QTest::qWaitFor([&] { return windows.runWindow.ticksDue(); }, 60000))
+                std::fprintf(stderr, "run_start_bench: the run did not start in a minute\n");
             times.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
             windows.runWindow.close();
         });
