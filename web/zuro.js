@@ -28,12 +28,12 @@ const KEPT_PROGRAM = 'zuro.program';
 const PROGRAM_FILE = call('zuro_program_file_path', 'string');
 const STORE_LINES = call('zuro_store_lines', 'number');
 const PAGE_CAPACITY = call('zuro_page_capacity', 'number');
-// The machine view's captions, the run's keys and the run window's offset, as the desktop has
-// them; the core limits the machine view's rows itself.
+// The editor's first place, the machine view's captions and refresh, the run's keys and the
+// run window's offset, as the desktop has them; the core limits the machine view's rows itself.
 const VIEW_FACTS = JSON.parse(call('zuro_view_facts', 'string'));
 const CAPTIONS = VIEW_FACTS.captions;
 const RUN_WINDOW_OFFSET = VIEW_FACTS.runWindowOffset;
-const MACHINE_REFRESH_MILLISECONDS = 33;
+const MACHINE_REFRESH_MILLISECONDS = VIEW_FACTS.machineRefreshMilliseconds;
 const OUTPUT_CHUNK_LINES = 1000;
 
 // --- Characters ------------------------------------------------------------------------------
@@ -108,7 +108,7 @@ document.addEventListener('focusout', () => {
 
 // --- The editor window -----------------------------------------------------------------------
 
-const editorPlace = { left: 347, top: 260 };
+const editorPlace = { ...VIEW_FACTS.editorPlace };
 
 function placeEditor() {
   const room = { left: window.innerWidth - EDITOR_SIZE.width, top: window.innerHeight - EDITOR_SIZE.height };
@@ -899,6 +899,9 @@ function answerClicked() {
 }
 
 // --- The machine view ------------------------------------------------------------------------
+
+$('MachineCellsHeading').textContent = CAPTIONS.cellsHeading;
+$('MachineLinesHeading').textContent = CAPTIONS.linesHeading;
 
 function placeMachineView() {
   const left = parseInt(runWindow.style.left, 10);

@@ -607,6 +607,8 @@ class PageTest(browser.Waiting, unittest.TestCase):
         self.click_command("Label7")
         self.keys(Keys.F2)
         self.assertTrue(self.shown("MachineView"))
+        self.assertEqual(self.machine("MachineCellsHeading"), "ЯЧЕЙКИ, НОВЫЕ СВЕРХУ")
+        self.assertEqual(self.machine("MachineLinesHeading"), "СТРОКИ × РАЗ")
         run_left, run_top = self.run_origin()
         view_left, view_top, _, _ = self.rect("MachineView")
         self.assertGreaterEqual(view_left, run_left + 400)
