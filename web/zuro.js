@@ -72,21 +72,31 @@ function onClick(element, handler) {
   });
 }
 
+// --- Dialogs ---------------------------------------------------------------------------------
+// The error box, the name dialog and the task chooser are the page's own modal dialogs: each
+// is shown, and waited for, this one way.
+
+// Shows the dialog, unless it shows already, and resolves once it closes, however it closes.
+function showDialog(dialog) {
+  if (!dialog.open) dialog.showModal();
+  return new Promise((resolve) => dialog.addEventListener('close', resolve, { once: true }));
+}
+
 // --- The error box ---------------------------------------------------------------------------
 
 // The box adds the final full stop as the desktop's does.
 function showError(message) {
   $('ErrorText').textContent = call('zuro_error_box_text', 'string', ['string'], [message]);
-  if (!errorBox.open) errorBox.showModal();
-  return new Promise((resolve) => errorBox.addEventListener('close', resolve, { once: true }));
+  return showDialog(errorBox);
 }
 
 errorBox.addEventListener('close', restoreKeyboard);
 
 // --- The keyboard ----------------------------------------------------------------------------
 // The keyboard always belongs to the window in front: the run window, the viewer (or its
-// find field) or the editor's text. Whatever closes gives it back, and a focus left with
-// nothing (a click on a bare spot, Tab past the last control) goes back too.
+// find field) or the editor's text. Whatever closes gives it back to that window, through
+// restoreKeyboard() alone, as the desktop gives it back to the window that was active; a
+// focus left with nothing (a click on a bare spot, Tab past the last control) goes back too.
 
 function keyboardHolder() {
   if (editor.hidden || errorBox.open || saveBox.open) return null;
@@ -439,19 +449,17 @@ async function saveClicked() {
 const saveBox = $('SaveBox');
 const saveName = $('SaveName');
 
-function askFileName() {
+async function askFileName() {
   saveName.value = fileName;
   saveBox.returnValue = '';
-  saveBox.showModal();
+  const closed = showDialog(saveBox);
   saveName.select();
-  return new Promise((resolve) => {
-    saveBox.addEventListener('close', () => {
-      const name = saveName.value.trim();
-      resolve(saveBox.returnValue === 'ok' && name !== '' ? name : null);
-      restoreKeyboard();
-    }, { once: true });
-  });
+  await closed;
+  const name = saveName.value.trim();
+  return saveBox.returnValue === 'ok' && name !== '' ? name : null;
 }
+
+saveBox.addEventListener('close', restoreKeyboard);
 
 // --- The viewer ------------------------------------------------------------------------------
 // The texts lie beside the page; the page in one file carries them inside (a page opened
@@ -518,7 +526,7 @@ function hideViewer() {
   closeFind();
   showTypedSection('');
   viewer.hidden = true;
-  program.focus();
+  restoreKeyboard();
 }
 
 // The places a reader goes to: each section's heading (a paragraph of its own line, "N.
@@ -623,7 +631,7 @@ function openFind() {
 function closeFind() {
   if (findField.hidden) return false;
   findField.hidden = true;
-  viewer.focus({ preventScroll: true });
+  restoreKeyboard();
   return true;
 }
 
@@ -890,7 +898,7 @@ function closeRunWindow() {
   applyView();
   flushOutput();
   veilEditor(false);
-  program.focus();
+  restoreKeyboard();
 }
 
 function answerClicked() {
@@ -1024,21 +1032,20 @@ function placeCheckView() {
 }
 
 // The class's tasks when a class server serves the page, the course's tasks and a last row
-// for a task file; resolves to the chosen row's action, or null when cancelled.
+// for a task file; resolves to a row's action as it is clicked, so that a file is asked for
+// at once, or to null when the chooser closes otherwise.
 function askForTask() {
   const list = $('TaskList');
   const courseTasks = JSON.parse(call('zuro_course_tasks', 'string'));
   return new Promise((resolve) => {
-    const choose = (chosen) => {
-      taskChooser.onclose = null;
-      taskChooser.close();
-      resolve(chosen);
-    };
-    const row = (label, chosen) => {
+    const row = (label, action) => {
       const button = document.createElement('button');
       button.type = 'button';
       button.textContent = label;
-      button.addEventListener('click', () => choose(chosen));
+      button.addEventListener('click', () => {
+        resolve(action);
+        taskChooser.close();
+      });
       return button;
     };
     list.replaceChildren(
@@ -1046,8 +1053,8 @@ function askForTask() {
       ...courseTasks.map((task) => row(task.label, { course: task.path })),
       row('ФАЙЛ ЗАДАНИЯ…', { file: true }),
     );
-    taskChooser.onclose = () => resolve(null);
-    taskChooser.showModal();
+    // After a click the promise holds the row's action already: the close changes nothing.
+    showDialog(taskChooser).then(() => resolve(null));
     list.querySelector('button').focus();
   });
 }
@@ -1101,7 +1108,7 @@ async function checkPressed(chooseAnother) {
     checkView.hidden = false;
   }
   clearTimeout(checkTimer);
-  program.focus();
+  restoreKeyboard();
   checkSlice();
 }
 
@@ -1144,7 +1151,7 @@ function closeCheckView() {
   checkTimer = 0;
   checkView.dataset.running = 'false';
   checkView.hidden = true;
-  program.focus();
+  restoreKeyboard();
 }
 
 function replayCase(row) {
@@ -1328,7 +1335,7 @@ async function classLoginClicked() {
   }
   showClassAnswer([], true);
   showClassPupil(reply.data);
-  program.focus();
+  restoreKeyboard();
 }
 
 // A hand-in's own name: 16 random bytes. crypto.randomUUID() is missing from pages served
@@ -1401,7 +1408,7 @@ giveDesktopLetterWidths(program);
 program.value = keptItem(KEPT_PROGRAM) ?? '\n';
 noteAnOlderKeptProgram();
 program.setSelectionRange(0, 0);
-program.focus();
+restoreKeyboard();
 applyView();
 flushOutput();
 document.documentElement.dataset.ready = 'true';
