@@ -1187,10 +1187,14 @@ document.addEventListener('keydown', (event) => {
 
 // --- Wiring ----------------------------------------------------------------------------------
 
+// The note that the program has ended stands where the editor first stood.
 function closeClicked() {
   if (runShown()) closeRunWindow();
   editor.hidden = true;
-  $('Closed').hidden = false;
+  const closedNote = $('Closed');
+  closedNote.style.left = `${VIEW_FACTS.editorPlace.left}px`;
+  closedNote.style.top = `${VIEW_FACTS.editorPlace.top}px`;
+  closedNote.hidden = false;
   $('Restart').focus();
 }
 

@@ -284,6 +284,7 @@ class PageTest(browser.Waiting, unittest.TestCase):
         self.assertFalse(self.shown("Form1"))
         self.assertTrue(self.shown("Closed"))
         self.assertIn("ЗАКРЫТО", self.js("return document.getElementById('Closed').innerText"))
+        self.assertEqual(tuple(self.rect("Closed")[:2]), EDITOR_PLACE)
         self.click_at(*self.center_of("Restart"))
         self.wait_for(lambda: self.js("return document.documentElement.dataset.ready") == "true"
                       and self.shown("Form1"), what="a new session")
