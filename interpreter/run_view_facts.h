@@ -7,12 +7,24 @@
 #include <optional>
 #include <string_view>
 
-// What the run window's views show but do not decide, for the desktop and the page alike:
-// the machine view's captions and row limit, the run's keys and the run window's place.
+// What the windows show but do not decide, for the desktop and the page alike: the editor's
+// first place, the machine view's captions, row limit and refresh, the run's keys and the run
+// window's place.
 namespace zuro {
+
+// Where the editor first stands, in the toolkit's pixels (the page's CSS pixels), before it
+// is fitted to its screen.
+struct WindowPlace {
+    int left;
+    int top;
+};
+inline constexpr WindowPlace kEditorDesignPlace{347, 260};
 
 // The machine view's captions (UTF-8), with %1 and %2 where its figures go.
 struct MachineViewTexts {
+    // The headings over its two lists.
+    static constexpr std::string_view kCellsHeading = "ЯЧЕЙКИ, НОВЫЕ СВЕРХУ";
+    static constexpr std::string_view kLinesHeading = "СТРОКИ × РАЗ";
     static constexpr std::string_view kCounter = "СЧЁТЧИК %1: %2";
     static constexpr std::string_view kAccumulator = "АККУМУЛЯТОР %1";
     static constexpr std::string_view kSteps = "ШАГОВ %1";
@@ -26,6 +38,9 @@ struct MachineViewTexts {
     // The most rows either list shows.
     static constexpr std::size_t kListRows = 1000;
 };
+
+// At most this often the machine view follows a running program.
+inline constexpr int kMachineViewRefreshMilliseconds = 33;
 
 // A key of the run, by the name a browser gives it (KeyboardEvent.key); the desktop maps
 // its own keys to the same names.

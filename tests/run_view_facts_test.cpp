@@ -1,4 +1,5 @@
-// The run's keys by the names the desktop and the page both give them.
+// The run's keys by the names the desktop and the page both give them, and the figures and
+// headings both show.
 
 #include "run_view_facts.h"
 
@@ -45,6 +46,16 @@ TEST(LearnerKeyNames, ShiftSelectsWithSpaceAndTheArrowsOnly) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(learnerKeyNamed(c.name, c.shifted), c.key) << c.name << " " << c.shifted;
+}
+
+// The editor's place the desktop's and the page's tests find it at, the headings over the
+// machine view's lists and its refresh, each read by both views from here alone.
+TEST(ViewFacts, AreTheOnesBothViewsShow) {
+    EXPECT_EQ(kEditorDesignPlace.left, 347);
+    EXPECT_EQ(kEditorDesignPlace.top, 260);
+    EXPECT_EQ(MachineViewTexts::kCellsHeading, "ЯЧЕЙКИ, НОВЫЕ СВЕРХУ");
+    EXPECT_EQ(MachineViewTexts::kLinesHeading, "СТРОКИ × РАЗ");
+    EXPECT_EQ(kMachineViewRefreshMilliseconds, 33);
 }
 
 } // namespace

@@ -71,7 +71,9 @@ QLabel* addLabel(QVBoxLayout* layout, const char* name) {
 
 RowList* addList(QHBoxLayout* columns, const QString& heading, const char* name) {
     auto* column = new QVBoxLayout;
-    column->addWidget(new QLabel(heading));
+    auto* headingLabel = new QLabel(heading);
+    headingLabel->setObjectName(QLatin1String(name) + QLatin1String("Heading"));
+    column->addWidget(headingLabel);
     auto* view = new QListView;
     view->setObjectName(QLatin1String(name));
     view->setUniformItemSizes(true);
@@ -116,11 +118,11 @@ MachineView::MachineView(QWidget* runWindow, Reader reader)
     steps_ = addLabel(layout, "Steps");
     pace_ = addLabel(layout, "Pace");
     auto* columns = new QHBoxLayout;
-    cells_ = addList(columns, QStringLiteral("ЯЧЕЙКИ, НОВЫЕ СВЕРХУ"), "Cells");
-    lines_ = addList(columns, QStringLiteral("СТРОКИ × РАЗ"), "Lines");
+    cells_ = addList(columns, caption(zuro::MachineViewTexts::kCellsHeading), "Cells");
+    lines_ = addList(columns, caption(zuro::MachineViewTexts::kLinesHeading), "Lines");
     layout->addLayout(columns);
 
-    refreshTimer_.setInterval(kRefreshMilliseconds);
+    refreshTimer_.setInterval(zuro::kMachineViewRefreshMilliseconds);
     connect(&refreshTimer_, &QTimer::timeout, this, [this] {
         if (changed_)
             refreshNow();

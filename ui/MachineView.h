@@ -25,8 +25,6 @@ public:
     };
     using Reader = std::function<Contents()>;
 
-    // At most this often the view follows a running program.
-    static constexpr int kRefreshMilliseconds = 33;
     // How long after it shows the view looks whether the keyboard was lost.
     static constexpr int kKeyboardCheckMilliseconds = 300;
 

@@ -1,7 +1,5 @@
 #include "WindowPlaces.h"
 
-#include "run_view_facts.h"
-
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "run_view_facts.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 
 class QWidget;
 
-// Where the editor window stands when the program starts.
-inline constexpr QPoint kEditorDesignPlace{347, 260};
+// Where the editor window stands when the program starts, as the toolkit takes a place.
+inline constexpr QPoint kEditorDesignPlace{zuro::kEditorDesignPlace.left,
+                                           zuro::kEditorDesignPlace.top};
 
 // A window's place in screen pixels: the window system's own where the platform tells
 // them (X11, also through XWayland), else the toolkit's scaled pixels times the ratio.

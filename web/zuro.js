@@ -28,12 +28,12 @@ const KEPT_PROGRAM = 'zuro.program';
 const PROGRAM_FILE = call('zuro_program_file_path', 'string');
 const STORE_LINES = call('zuro_store_lines', 'number');
 const PAGE_CAPACITY = call('zuro_page_capacity', 'number');
-// The machine view's captions, the run's keys and the run window's offset, as the desktop has
-// them; the core limits the machine view's rows itself.
+// The editor's first place, the machine view's captions and refresh, the run's keys and the
+// run window's offset, as the desktop has them; the core limits the machine view's rows itself.
 const VIEW_FACTS = JSON.parse(call('zuro_view_facts', 'string'));
 const CAPTIONS = VIEW_FACTS.captions;
 const RUN_WINDOW_OFFSET = VIEW_FACTS.runWindowOffset;
-const MACHINE_REFRESH_MILLISECONDS = 33;
+const MACHINE_REFRESH_MILLISECONDS = VIEW_FACTS.machineRefreshMilliseconds;
 const OUTPUT_CHUNK_LINES = 1000;
 
 // --- Characters ------------------------------------------------------------------------------
@@ -72,21 +72,31 @@ function onClick(element, handler) {
   });
 }
 
+// --- Dialogs ---------------------------------------------------------------------------------
+// The error box, the name dialog and the task chooser are the page's own modal dialogs: each
+// is shown, and waited for, this one way.
+
+// Shows the dialog, unless it shows already, and resolves once it closes, however it closes.
+function showDialog(dialog) {
+  if (!dialog.open) dialog.showModal();
+  return new Promise((resolve) => dialog.addEventListener('close', resolve, { once: true }));
+}
+
 // --- The error box ---------------------------------------------------------------------------
 
 // The box adds the final full stop as the desktop's does.
 function showError(message) {
   $('ErrorText').textContent = call('zuro_error_box_text', 'string', ['string'], [message]);
-  if (!errorBox.open) errorBox.showModal();
-  return new Promise((resolve) => errorBox.addEventListener('close', resolve, { once: true }));
+  return showDialog(errorBox);
 }
 
 errorBox.addEventListener('close', restoreKeyboard);
 
 // --- The keyboard ----------------------------------------------------------------------------
 // The keyboard always belongs to the window in front: the run window, the viewer (or its
-// find field) or the editor's text. Whatever closes gives it back, and a focus left with
-// nothing (a click on a bare spot, Tab past the last control) goes back too.
+// find field) or the editor's text. Whatever closes gives it back to that window, through
+// restoreKeyboard() alone, as the desktop gives it back to the window that was active; a
+// focus left with nothing (a click on a bare spot, Tab past the last control) goes back too.
 
 function keyboardHolder() {
   if (editor.hidden || errorBox.open || saveBox.open) return null;
@@ -108,7 +118,7 @@ document.addEventListener('focusout', () => {
 
 // --- The editor window -----------------------------------------------------------------------
 
-const editorPlace = { left: 347, top: 260 };
+const editorPlace = { ...VIEW_FACTS.editorPlace };
 
 function placeEditor() {
   const room = { left: window.innerWidth - EDITOR_SIZE.width, top: window.innerHeight - EDITOR_SIZE.height };
@@ -439,19 +449,17 @@ async function saveClicked() {
 const saveBox = $('SaveBox');
 const saveName = $('SaveName');
 
-function askFileName() {
+async function askFileName() {
   saveName.value = fileName;
   saveBox.returnValue = '';
-  saveBox.showModal();
+  const closed = showDialog(saveBox);
   saveName.select();
-  return new Promise((resolve) => {
-    saveBox.addEventListener('close', () => {
-      const name = saveName.value.trim();
-      resolve(saveBox.returnValue === 'ok' && name !== '' ? name : null);
-      restoreKeyboard();
-    }, { once: true });
-  });
+  await closed;
+  const name = saveName.value.trim();
+  return saveBox.returnValue === 'ok' && name !== '' ? name : null;
 }
+
+saveBox.addEventListener('close', restoreKeyboard);
 
 // --- The viewer ------------------------------------------------------------------------------
 // The texts lie beside the page; the page in one file carries them inside (a page opened
@@ -518,7 +526,7 @@ function hideViewer() {
   closeFind();
   showTypedSection('');
   viewer.hidden = true;
-  program.focus();
+  restoreKeyboard();
 }
 
 // The places a reader goes to: each section's heading (a paragraph of its own line, "N.
@@ -623,7 +631,7 @@ function openFind() {
 function closeFind() {
   if (findField.hidden) return false;
   findField.hidden = true;
-  viewer.focus({ preventScroll: true });
+  restoreKeyboard();
   return true;
 }
 
@@ -890,7 +898,7 @@ function closeRunWindow() {
   applyView();
   flushOutput();
   veilEditor(false);
-  program.focus();
+  restoreKeyboard();
 }
 
 function answerClicked() {
@@ -899,6 +907,9 @@ function answerClicked() {
 }
 
 // --- The machine view ------------------------------------------------------------------------
+
+$('MachineCellsHeading').textContent = CAPTIONS.cellsHeading;
+$('MachineLinesHeading').textContent = CAPTIONS.linesHeading;
 
 function placeMachineView() {
   const left = parseInt(runWindow.style.left, 10);
@@ -1021,21 +1032,20 @@ function placeCheckView() {
 }
 
 // The class's tasks when a class server serves the page, the course's tasks and a last row
-// for a task file; resolves to the chosen row's action, or null when cancelled.
+// for a task file; resolves to a row's action as it is clicked, so that a file is asked for
+// at once, or to null when the chooser closes otherwise.
 function askForTask() {
   const list = $('TaskList');
   const courseTasks = JSON.parse(call('zuro_course_tasks', 'string'));
   return new Promise((resolve) => {
-    const choose = (chosen) => {
-      taskChooser.onclose = null;
-      taskChooser.close();
-      resolve(chosen);
-    };
-    const row = (label, chosen) => {
+    const row = (label, action) => {
       const button = document.createElement('button');
       button.type = 'button';
       button.textContent = label;
-      button.addEventListener('click', () => choose(chosen));
+      button.addEventListener('click', () => {
+        resolve(action);
+        taskChooser.close();
+      });
       return button;
     };
     list.replaceChildren(
@@ -1043,8 +1053,8 @@ function askForTask() {
       ...courseTasks.map((task) => row(task.label, { course: task.path })),
       row('ФАЙЛ ЗАДАНИЯ…', { file: true }),
     );
-    taskChooser.onclose = () => resolve(null);
-    taskChooser.showModal();
+    // After a click the promise holds the row's action already: the close changes nothing.
+    showDialog(taskChooser).then(() => resolve(null));
     list.querySelector('button').focus();
   });
 }
@@ -1098,7 +1108,7 @@ async function checkPressed(chooseAnother) {
     checkView.hidden = false;
   }
   clearTimeout(checkTimer);
-  program.focus();
+  restoreKeyboard();
   checkSlice();
 }
 
@@ -1141,7 +1151,7 @@ function closeCheckView() {
   checkTimer = 0;
   checkView.dataset.running = 'false';
   checkView.hidden = true;
-  program.focus();
+  restoreKeyboard();
 }
 
 function replayCase(row) {
@@ -1177,10 +1187,14 @@ document.addEventListener('keydown', (event) => {
 
 // --- Wiring ----------------------------------------------------------------------------------
 
+// The note that the program has ended stands where the editor first stood.
 function closeClicked() {
   if (runShown()) closeRunWindow();
   editor.hidden = true;
-  $('Closed').hidden = false;
+  const closedNote = $('Closed');
+  closedNote.style.left = `${VIEW_FACTS.editorPlace.left}px`;
+  closedNote.style.top = `${VIEW_FACTS.editorPlace.top}px`;
+  closedNote.hidden = false;
   $('Restart').focus();
 }
 
@@ -1325,7 +1339,7 @@ async function classLoginClicked() {
   }
   showClassAnswer([], true);
   showClassPupil(reply.data);
-  program.focus();
+  restoreKeyboard();
 }
 
 // A hand-in's own name: 16 random bytes. crypto.randomUUID() is missing from pages served
@@ -1398,7 +1412,7 @@ giveDesktopLetterWidths(program);
 program.value = keptItem(KEPT_PROGRAM) ?? '\n';
 noteAnOlderKeptProgram();
 program.setSelectionRange(0, 0);
-program.focus();
+restoreKeyboard();
 applyView();
 flushOutput();
 document.documentElement.dataset.ready = 'true';

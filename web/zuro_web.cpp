@@ -120,6 +120,14 @@ std::string jsonBool(bool value) {
     return value ? "true" : "false";
 }
 
+// A place or an offset on the page, as CSS takes it.
+std::string jsonPlace(int left, int top) {
+    std::string json = "{";
+    appendField(json, "left", std::to_string(left));
+    appendField(json, "top", std::to_string(top));
+    return json + "}";
+}
+
 std::string jsonUtf8(std::string_view utf8) {
     std::string json;
     appendJsonUtf8(json, utf8);
@@ -244,12 +252,15 @@ EMSCRIPTEN_KEEPALIVE void zuro_clock_tick() {
     page().session.clockTick();
 }
 
-// What the page shows as the desktop does, read once at start, as JSON: the machine view's
-// captions and row limit, the run's keys by their KeyboardEvent.key names with the number
-// zuro_press() takes for each, and the run window's offset from the editor.
+// What the page shows as the desktop does, read once at start, as JSON: the editor's first
+// place, the machine view's captions, row limit and refresh, the run's keys by their
+// KeyboardEvent.key names with the number zuro_press() takes for each, and the run window's
+// offset from the editor.
 EMSCRIPTEN_KEEPALIVE const char* zuro_view_facts() {
     using zuro::MachineViewTexts;
     std::string captions = "{";
+    appendField(captions, "cellsHeading", jsonUtf8(MachineViewTexts::kCellsHeading));
+    appendField(captions, "linesHeading", jsonUtf8(MachineViewTexts::kLinesHeading));
     appendField(captions, "counter", jsonUtf8(MachineViewTexts::kCounter));
     appendField(captions, "accumulator", jsonUtf8(MachineViewTexts::kAccumulator));
     appendField(captions, "steps", jsonUtf8(MachineViewTexts::kSteps));
@@ -265,14 +276,16 @@ EMSCRIPTEN_KEEPALIVE const char* zuro_view_facts() {
         appendField(key, "shiftSelects", jsonBool(entry.shiftSelects));
         appendField(keys, entry.name, key + "}");
     }
-    std::string offset = "{";
-    appendField(offset, "left", std::to_string(zuro::kRunWindowOffset.right));
-    appendField(offset, "top", std::to_string(zuro::kRunWindowOffset.down));
     std::string json = "{";
+    appendField(json, "editorPlace",
+                jsonPlace(zuro::kEditorDesignPlace.left, zuro::kEditorDesignPlace.top));
     appendField(json, "captions", captions + "}");
     appendField(json, "listRows", std::to_string(MachineViewTexts::kListRows));
+    appendField(json, "machineRefreshMilliseconds",
+                std::to_string(zuro::kMachineViewRefreshMilliseconds));
     appendField(json, "keys", keys + "}");
-    appendField(json, "runWindowOffset", offset + "}");
+    appendField(json, "runWindowOffset",
+                jsonPlace(zuro::kRunWindowOffset.right, zuro::kRunWindowOffset.down));
     return handBack(json + "}");
 }
 

@@ -371,6 +371,8 @@ private slots:
             QTest::keyClick(app_->run.outputArea, Qt::Key_F2);
             QVERIFY(view->isVisible());
             QCOMPARE(view->windowTitle(), QStringLiteral("МАШИНА"));
+            QCOMPARE(labelText(view, "CellsHeading"), QStringLiteral("ЯЧЕЙКИ, НОВЫЕ СВЕРХУ"));
+            QCOMPARE(labelText(view, "LinesHeading"), QStringLiteral("СТРОКИ × РАЗ"));
             QVERIFY(view->isWindow());
             QCOMPARE(view->parentWidget(), &app_->runWindow);
             QVERIFY(view->frameGeometry().left() > app_->runWindow.frameGeometry().right());

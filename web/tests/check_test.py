@@ -129,6 +129,26 @@ class CheckPageTest(page_test.PageTest):
         self.chooser_rows()
         self.keys(Keys.ESCAPE)
 
+    def test_a_replay_over_the_help_gives_the_keyboard_back_to_the_help(self):
+        program = "ВВД ЧИСЛО?\nПРИ 2\nВЫВ"
+        self.set_program(program)
+        self.keys(Keys.F6)
+        self.choose_file(TASKS / "1.1.toml")
+        self.wait_for_check()
+        self.js("document.getElementById('Memo1').focus()")
+        self.keys(Keys.F1)
+        self.wait_for(lambda: self.shown("Memo2"), what="the help")
+        self.js("document.querySelector('#CheckCases .case').focus()")
+        self.keys(Keys.ENTER)
+        self.wait_for(lambda: self.shown("Form2"), what="the run window")
+        self.keys(Keys.ESCAPE)
+        self.assertFalse(self.shown("Form2"))
+        self.assertTrue(self.shown("Memo2"))
+        self.assertEqual(self.js("return document.activeElement.id"), "Memo2")
+        # Typing reaches the help, not the program behind it.
+        self.keys("ЖЖЖ")
+        self.assertEqual(self.js("return document.getElementById('Memo1').value"), program)
+
     def test_the_page_takes_keys_while_every_case_loops_for_its_time(self):
         cases = "".join(f'[[case]]\nname = "круг {i}"\noutput = ["1"]\n' for i in range(30))
         task = self.task_file("long.toml", f'title = "Долгая"\nsteps = 1000000000000\nseconds = 5\n{cases}')

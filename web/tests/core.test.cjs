@@ -230,13 +230,16 @@ test('the page shows the lines zuro-run --final prints, around the number kept',
   }
 });
 
-// The facts the page shows as the desktop does: the captions and figures
-// tests/ui/run_learner_keys_test.cpp reads in the desktop's machine view, and each key
-// doing on the page what it does in the desktop's run window.
-test('the core gives the page the machine view, the keys and the offset the desktop has', async () => {
+// The facts the page shows as the desktop does: the editor's place the desktop's tests find
+// it at, the captions and figures tests/ui/run_learner_keys_test.cpp reads in the desktop's
+// machine view, and each key doing on the page what it does in the desktop's run window.
+test('the core gives the page where the editor first stands, the machine view, the keys and the offset the desktop has', async () => {
   const call = calls(await loadCore());
   const facts = JSON.parse(call('zuro_view_facts', 'string'));
+  assert.deepEqual(facts.editorPlace, { left: 347, top: 260 });
   assert.deepEqual(facts.captions, {
+    cellsHeading: 'ЯЧЕЙКИ, НОВЫЕ СВЕРХУ',
+    linesHeading: 'СТРОКИ × РАЗ',
     counter: 'СЧЁТЧИК %1: %2',
     accumulator: 'АККУМУЛЯТОР %1',
     steps: 'ШАГОВ %1',
@@ -247,6 +250,7 @@ test('the core gives the page the machine view, the keys and the offset the desk
     moreRows: '… ЕЩЁ %1',
   });
   assert.equal(facts.listRows, 1000);
+  assert.equal(facts.machineRefreshMilliseconds, 33);
   assert.deepEqual(facts.runWindowOffset, { left: 50, top: -50 });
   assert.deepEqual(
     Object.entries(facts.keys).map(([name, { shiftSelects }]) => [name, shiftSelects]),

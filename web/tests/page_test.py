@@ -284,6 +284,7 @@ class PageTest(browser.Waiting, unittest.TestCase):
         self.assertFalse(self.shown("Form1"))
         self.assertTrue(self.shown("Closed"))
         self.assertIn("ЗАКРЫТО", self.js("return document.getElementById('Closed').innerText"))
+        self.assertEqual(tuple(self.rect("Closed")[:2]), EDITOR_PLACE)
         self.click_at(*self.center_of("Restart"))
         self.wait_for(lambda: self.js("return document.documentElement.dataset.ready") == "true"
                       and self.shown("Form1"), what="a new session")
@@ -607,6 +608,8 @@ class PageTest(browser.Waiting, unittest.TestCase):
         self.click_command("Label7")
         self.keys(Keys.F2)
         self.assertTrue(self.shown("MachineView"))
+        self.assertEqual(self.machine("MachineCellsHeading"), "ЯЧЕЙКИ, НОВЫЕ СВЕРХУ")
+        self.assertEqual(self.machine("MachineLinesHeading"), "СТРОКИ × РАЗ")
         run_left, run_top = self.run_origin()
         view_left, view_top, _, _ = self.rect("MachineView")
         self.assertGreaterEqual(view_left, run_left + 400)
