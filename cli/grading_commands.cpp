@@ -45,12 +45,7 @@ int checkCommand(const std::string& taskFile, const std::vector<std::string>& su
     try {
         task = readTaskFile(taskFile);
     } catch (const TaskFileError& error) {
-        for (const TaskFileError::Problem& problem : error.problems()) {
-            if (problem.line == 0)
-                std::cerr << "zuro-run: " << taskFile << ": " << problem.message << '\n';
-            else
-                std::cerr << taskFile << ':' << problem.line << ": " << problem.message << '\n';
-        }
+        std::cerr << taskFileProblems(error, taskFile, "zuro-run") << '\n';
         return exitCode(ExitStatus::Usage);
     }
     // Before anything runs: a folder the feedback cannot go to is a usage error.

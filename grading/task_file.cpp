@@ -479,4 +479,20 @@ Task readTaskFile(const std::string& path) {
     return parseTask(text, path);
 }
 
+std::string taskFileProblems(const TaskFileError& error, const std::string& file,
+                             std::string_view program) {
+    std::string text;
+    for (const TaskFileError::Problem& problem : error.problems()) {
+        if (!text.empty())
+            text += '\n';
+        if (problem.line == 0 && !program.empty())
+            text += std::string(program) + ": ";
+        text += file;
+        if (problem.line != 0)
+            text += ':' + std::to_string(problem.line);
+        text += ": " + problem.message;
+    }
+    return text;
+}
+
 } // namespace zuro

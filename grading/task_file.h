@@ -78,4 +78,10 @@ Task parseTask(std::string_view text, const std::string& path);
 // is not a regular file or is larger than kTaskFileCapacity (at line 0).
 Task readTaskFile(const std::string& path);
 
+// What is wrong with a task file, one problem a line: "FILE:LINE: message", or
+// "FILE: message" for the file as a whole. A command-line tool names itself before the
+// latter, as before its other messages: "zuro-run: FILE: message".
+std::string taskFileProblems(const TaskFileError& error, const std::string& file,
+                             std::string_view program = {});
+
 } // namespace zuro
