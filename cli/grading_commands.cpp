@@ -45,7 +45,9 @@ int checkCommand(const std::string& taskFile, const std::vector<std::string>& su
     try {
         task = readTaskFile(taskFile);
     } catch (const TaskFileError& error) {
-        std::cerr << taskFileProblems(error, taskFile, "zuro-run") << '\n';
+        // The file's name and its keys may hold what clears the screen.
+        for (const TaskFileError::Problem& problem : error.problems())
+            std::cerr << terminalText(taskFileProblem(problem, taskFile, "zuro-run")) << '\n';
         return exitCode(ExitStatus::Usage);
     }
     // Before anything runs: a folder the feedback cannot go to is a usage error.
