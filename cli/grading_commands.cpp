@@ -53,7 +53,8 @@ int checkCommand(const std::string& taskFile, const std::vector<std::string>& su
     // Before anything runs: a folder the feedback cannot go to is a usage error.
     if (feedbackFolder)
         if (const std::optional<std::string> problem = prepareFeedbackFolder(*feedbackFolder)) {
-            std::cerr << "zuro-run: --feedback " << *feedbackFolder << ": " << *problem << '\n';
+            std::cerr << "zuro-run: --feedback " << terminalText(*feedbackFolder) << ": "
+                      << *problem << '\n';
             return exitCode(ExitStatus::Usage);
         }
     SubmissionList list = listSubmissions(submissions);
@@ -85,7 +86,7 @@ int checkCommand(const std::string& taskFile, const std::vector<std::string>& su
             if (feedbackFolder)
                 if (const std::optional<std::string> problem =
                         writeFeedbackFile(*feedbackFolder, feedbackNames[next], task, result)) {
-                    std::cerr << "zuro-run: cannot write " << *problem << '\n';
+                    std::cerr << "zuro-run: cannot write " << terminalText(*problem) << '\n';
                     feedbackWritten = false;
                 }
             ++next;

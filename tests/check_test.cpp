@@ -1270,6 +1270,7 @@ TEST_P(CheckUsage, ExitsTwoAndRunsNothing) {
     file("p.ZUR", {"ПСТ ran"});
     writeBytes(folder.path() / "bad.toml", "title = \"x\"\n\n[[case]]\nname = \"a\"\n");
     fs::copy_file(folder.path() / "bad.toml", folder.path() / "bad\x1b[2J.toml");
+    writeBytes(folder.path() / "x\x1b[2J", "");
     writeBytes(folder.path() / "key.toml", "\"\\u001b[2J\" = 1\n\n[[case]]\noutput = []\n");
     fs::create_symlink("loop.toml", folder.path() / "loop.toml");
     std::string deep = "[[case]]\noutput = []\na";
@@ -1347,6 +1348,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{"FeedbackIntoAFile",
                                    {"--check", "task.toml", "--feedback", "task.toml", "p.ZUR"},
                                    "zuro-run: --feedback task.toml:"},
+                      BadArguments{"FeedbackIntoAFileWhoseNameHoldsAControlByte",
+                                   {"--check", "task.toml", "--feedback", "x\x1b[2J", "p.ZUR"},
+                                   "zuro-run: --feedback x\\x1b[2J: "},
                       BadArguments{"RunOptionWithCheck",
                                    {"--check", "task.toml", "--final", "p.ZUR"},
                                    "options of a run, not of --check"},
