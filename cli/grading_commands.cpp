@@ -45,18 +45,16 @@ int checkCommand(const std::string& taskFile, const std::vector<std::string>& su
     try {
         task = readTaskFile(taskFile);
     } catch (const TaskFileError& error) {
-        for (const TaskFileError::Problem& problem : error.problems()) {
-            if (problem.line == 0)
-                std::cerr << "zuro-run: " << taskFile << ": " << problem.message << '\n';
-            else
-                std::cerr << taskFile << ':' << problem.line << ": " << problem.message << '\n';
-        }
+        // The file's name and its keys may hold what clears the screen.
+        for (const TaskFileError::Problem& problem : error.problems())
+            std::cerr << terminalText(taskFileProblem(problem, taskFile, "zuro-run")) << '\n';
         return exitCode(ExitStatus::Usage);
     }
     // Before anything runs: a folder the feedback cannot go to is a usage error.
     if (feedbackFolder)
         if (const std::optional<std::string> problem = prepareFeedbackFolder(*feedbackFolder)) {
-            std::cerr << "zuro-run: --feedback " << *feedbackFolder << ": " << *problem << '\n';
+            std::cerr << "zuro-run: --feedback " << terminalText(*feedbackFolder) << ": "
+                      << *problem << '\n';
             return exitCode(ExitStatus::Usage);
         }
     SubmissionList list = listSubmissions(submissions);
@@ -88,7 +86,7 @@ int checkCommand(const std::string& taskFile, const std::vector<std::string>& su
             if (feedbackFolder)
                 if (const std::optional<std::string> problem =
                         writeFeedbackFile(*feedbackFolder, feedbackNames[next], task, result)) {
-                    std::cerr << "zuro-run: cannot write " << *problem << '\n';
+                    std::cerr << "zuro-run: cannot write " << terminalText(*problem) << '\n';
                     feedbackWritten = false;
                 }
             ++next;

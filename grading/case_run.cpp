@@ -1,5 +1,6 @@
 #include "case_run.h"
 
+#include "blanks.h"
 #include "cp1251.h"
 #include "error.h"
 #include "headless_driver.h"
@@ -15,7 +16,7 @@ namespace zuro {
 namespace {
 
 bool onlyBlanks(std::string_view line) {
-    return line.find_first_not_of(" \t") == std::string_view::npos;
+    return line.find_first_not_of(kBlanks) == std::string_view::npos;
 }
 
 std::size_t bytesOf(const std::vector<std::string>& lines) {

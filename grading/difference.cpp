@@ -1,5 +1,6 @@
 #include "difference.h"
 
+#include "blanks.h"
 #include "cp1251.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@ std::vector<std::string> compared(const std::vector<std::string>& lines, Compari
     std::vector<std::string> trimmed;
     trimmed.reserve(lines.size());
     for (const std::string& line : lines)
-        trimmed.push_back(line.substr(0, line.find_last_not_of(" \t") + 1));
+        trimmed.emplace_back(withoutTrailingBlanks(line));
     while (!nonBlankLinesCut && !trimmed.empty() && trimmed.back().empty())
         trimmed.pop_back();
     return trimmed;
@@ -57,7 +58,7 @@ OutputComparison::OutputComparison(const std::vector<std::string>& expected, Com
 std::string_view OutputComparison::compared(std::string_view line) const {
     if (comparison_ == Comparison::Exact)
         return line;
-    return line.substr(0, line.find_last_not_of(" \t") + 1);
+    return withoutTrailingBlanks(line);
 }
 
 void OutputComparison::add(std::string_view line) {

@@ -1,5 +1,6 @@
 #include "feedback.h"
 
+#include "blanks.h"
 #include "code_points.h"
 #include "difference.h"
 #include "notes.h"
@@ -16,19 +17,15 @@ std::optional<std::string> visibleOrMissing(const std::optional<std::string>& li
     return withVisibleBlanks(*line);
 }
 
-std::string withoutTrailingBlanks(std::string_view line) {
-    return std::string(line.substr(0, line.find_last_not_of(" \t") + 1));
-}
-
 std::string withoutLeadingBlanks(std::string_view line) {
-    const std::size_t start = line.find_first_not_of(" \t");
+    const std::size_t start = line.find_first_not_of(kBlanks);
     return start == std::string_view::npos ? std::string() : std::string(line.substr(start));
 }
 
 std::string withoutBlanks(std::string_view line) {
     std::string result;
     for (const char c : line)
-        if (c != ' ' && c != '\t')
+        if (!isBlank(c))
             result += c;
     return result;
 }

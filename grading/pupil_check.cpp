@@ -95,19 +95,6 @@ std::vector<CourseTask> courseTasks(const std::string& folder) {
     return tasks;
 }
 
-std::string taskFileProblems(const TaskFileError& error, const std::string& file) {
-    std::string text;
-    for (const TaskFileError::Problem& problem : error.problems()) {
-        if (!text.empty())
-            text += '\n';
-        text += file;
-        if (problem.line != 0)
-            text += ':' + std::to_string(problem.line);
-        text += ": " + problem.message;
-    }
-    return text;
-}
-
 RunReplay caseReplay(const TaskCase& taskCase) {
     RunReplay replay{caseSeed(taskCase), {}};
     for (const std::string& answer : taskCase.input)

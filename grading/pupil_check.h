@@ -61,10 +61,6 @@ std::vector<CourseTask> courseTasks(const std::string& folder);
 // that is not named S.N.toml.
 std::optional<CourseTask> courseTask(const std::string& fileName, const Task& task);
 
-// What is wrong with a task file, as zuro-run tells it: "FILE:LINE: message" (or
-// "FILE: message" for the file as a whole), one problem a line.
-std::string taskFileProblems(const TaskFileError& error, const std::string& file);
-
 // The case as the learner's run replays it: the seed and the answers (Windows-1251) its
 // run on a machine of its own had.
 RunReplay caseReplay(const TaskCase& taskCase);

@@ -479,4 +479,25 @@ Task readTaskFile(const std::string& path) {
     return parseTask(text, path);
 }
 
+std::string taskFileProblem(const TaskFileError::Problem& problem, const std::string& file,
+                            std::string_view program) {
+    std::string text;
+    if (problem.line == 0 && !program.empty())
+        text += std::string(program) + ": ";
+    text += file;
+    if (problem.line != 0)
+        text += ':' + std::to_string(problem.line);
+    return text + ": " + problem.message;
+}
+
+std::string taskFileProblems(const TaskFileError& error, const std::string& file) {
+    std::string text;
+    for (const TaskFileError::Problem& problem : error.problems()) {
+        if (!text.empty())
+            text += '\n';
+        text += taskFileProblem(problem, file);
+    }
+    return text;
+}
+
 } // namespace zuro

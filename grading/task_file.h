@@ -78,4 +78,13 @@ Task parseTask(std::string_view text, const std::string& path);
 // is not a regular file or is larger than kTaskFileCapacity (at line 0).
 Task readTaskFile(const std::string& path);
 
+// A problem of a task file as it is told: "FILE:LINE: message", or "FILE: message" for the
+// file as a whole. A command-line tool names itself before the latter, as before its other
+// messages: "zuro-run: FILE: message".
+std::string taskFileProblem(const TaskFileError::Problem& problem, const std::string& file,
+                            std::string_view program = {});
+
+// Every problem of the task file so told, one a line.
+std::string taskFileProblems(const TaskFileError& error, const std::string& file);
+
 } // namespace zuro

@@ -1,5 +1,6 @@
 #include "lint.h"
 
+#include "blanks.h"
 #include "commands.h"
 #include "cp1251.h"
 #include "error.h"
@@ -119,10 +120,6 @@ bool isLetterOrDigit(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
            byte >= 0xC0 || byte == 0xA8 || byte == 0xB8;
-}
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
 }
 
 // Latin letters that look like Cyrillic ones, capital and small, and their Cyrillic twins
@@ -334,7 +331,7 @@ std::string lintLine(std::string_view line) {
     if (line.empty())
         return {};
     if (isBlank(line[0])) {
-        const std::size_t start = line.find_first_not_of(" \t");
+        const std::size_t start = line.find_first_not_of(kBlanks);
         if (start != std::string_view::npos && runsCleanly(line.substr(start)))
             return "перед именем команды " +
                    std::string(line[0] == '\t' ? "табуляция" : "пробелы") +

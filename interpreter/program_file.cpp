@@ -72,6 +72,7 @@ private:
     int fd_;
 };
 
+// Writes the bytes from the descriptor's offset on, through any short or interrupted write.
 bool writeAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -228,17 +229,16 @@ std::optional<std::string> existingKeptCopy(const std::string& target) {
     return std::nullopt;
 }
 
-bool readAll(int fd, std::string& bytes) {
-    struct stat status {};
-    if (::fstat(fd, &status) != 0)
-        return false;
-    bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
+// Reads from the descriptor's offset to the end, or until `most` bytes are read, into a
+// buffer first `expected` bytes long that grows as needed. False, errno telling why, when
+// a read fails.
+bool readUpTo(int fd, std::string& bytes, std::size_t expected, std::size_t most) {
+    bytes.resize(std::min(expected, most));
     std::size_t used = 0;
-    for (;;) {
+    while (used < most) {
         if (used == bytes.size())
-            bytes.resize(bytes.size() * 2);
-        const ssize_t got =
-            ::pread(fd, bytes.data() + used, bytes.size() - used, static_cast<off_t>(used));
+            bytes.resize(std::min(most, bytes.size() * 2 + 1));
+        const ssize_t got = ::read(fd, bytes.data() + used, bytes.size() - used);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -249,6 +249,14 @@ bool readAll(int fd, std::string& bytes) {
     }
     bytes.resize(used);
     return true;
+}
+
+// The whole of a file just opened. One byte more than its size is asked for, so that the
+// read that finds its end needs no larger buffer.
+bool readAll(int fd, std::string& bytes) {
+    struct stat status {};
+    return ::fstat(fd, &status) == 0 &&
+           readUpTo(fd, bytes, static_cast<std::size_t>(status.st_size) + 1, bytes.max_size());
 }
 
 // A new file with exactly these bytes, synced; false, and nothing left, when it cannot be
@@ -294,16 +302,8 @@ std::pair<std::string, std::string> keepCopy(const std::string& target, std::str
 
 // Writes the bytes over the file from its start and cuts it to their length, synced.
 bool overwrite(int fd, std::string_view bytes) {
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t written =
-            ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += static_cast<std::size_t>(written);
-    }
-    return ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
+    return ::lseek(fd, 0, SEEK_SET) == 0 && writeAll(fd, bytes) &&
+           ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0 && ::fsync(fd) == 0;
 }
 
 // Writes the file again, keeping its inode: for what must not be replaced by renaming. A
@@ -391,23 +391,12 @@ std::string readProgramBytes(const std::string& path, std::size_t capacity, File
     // A regular file gets one byte more than its size, so the read that finds its end needs
     // no larger buffer.
     std::string bytes;
-    bytes.resize(S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) + 1 : 65536);
-    std::size_t used = 0;
-    for (;;) {
-        if (used == bytes.size())
-            bytes.resize(std::min(capacity + 1, bytes.size() * 2 + 1));
-        const ssize_t got = ::read(file.get(), bytes.data() + used, bytes.size() - used);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            cannotOpen(path, errno);
-        if (got == 0)
-            break;
-        used += static_cast<std::size_t>(got);
-        if (used > capacity)
-            throw ZuroError("Text exceeds memo capacity");
-    }
-    bytes.resize(used);
+    const std::size_t expected =
+        S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) + 1 : 65536;
+    if (!readUpTo(file.get(), bytes, expected, capacity + 1))
+        cannotOpen(path, errno);
+    if (bytes.size() > capacity)
+        throw ZuroError("Text exceeds memo capacity");
     return bytes;
 }
 

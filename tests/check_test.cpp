@@ -1269,6 +1269,9 @@ class CheckUsage : public Check, public ::testing::WithParamInterface<BadArgumen
 TEST_P(CheckUsage, ExitsTwoAndRunsNothing) {
     file("p.ZUR", {"ПСТ ran"});
     writeBytes(folder.path() / "bad.toml", "title = \"x\"\n\n[[case]]\nname = \"a\"\n");
+    fs::copy_file(folder.path() / "bad.toml", folder.path() / "bad\x1b[2J.toml");
+    writeBytes(folder.path() / "x\x1b[2J", "");
+    writeBytes(folder.path() / "key.toml", "\"\\u001b[2J\" = 1\n\n[[case]]\noutput = []\n");
     fs::create_symlink("loop.toml", folder.path() / "loop.toml");
     std::string deep = "[[case]]\noutput = []\na";
     for (int i = 0; i < 40'000; ++i)
@@ -1288,6 +1291,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadArguments{"BadTaskFile",
                                    {"--check", "bad.toml", "p.ZUR"},
                                    "bad.toml:3: this [[case]] has no 'output'\n"},
+                      // What clears the teacher's screen is shown, not sent to the terminal.
+                      BadArguments{"ProblemOfATaskFileWhoseNameHoldsAControlByte",
+                                   {"--check", "bad\x1b[2J.toml", "p.ZUR"},
+                                   "bad\\x1b[2J.toml:3: this [[case]] has no 'output'\n"},
+                      BadArguments{"MissingTaskFileWhoseNameHoldsControlBytes",
+                                   {"--check", "gone\x1b]0;x\x07.toml", "p.ZUR"},
+                                   "zuro-run: gone\\x1b]0;x\\x07.toml: cannot read the task file"},
+                      BadArguments{"UnknownKeyThatHoldsAControlByte",
+                                   {"--check", "key.toml", "p.ZUR"},
+                                   "key.toml:1: unknown key '\\x1b[2J'"},
                       BadArguments{"MissingTaskFile",
                                    {"--check", "none.toml", "p.ZUR"},
                                    "zuro-run: none.toml: cannot read the task file: No such file"},
@@ -1335,6 +1348,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadArguments{"FeedbackIntoAFile",
                                    {"--check", "task.toml", "--feedback", "task.toml", "p.ZUR"},
                                    "zuro-run: --feedback task.toml:"},
+                      BadArguments{"FeedbackIntoAFileWhoseNameHoldsAControlByte",
+                                   {"--check", "task.toml", "--feedback", "x\x1b[2J", "p.ZUR"},
+                                   "zuro-run: --feedback x\\x1b[2J: "},
                       BadArguments{"RunOptionWithCheck",
                                    {"--check", "task.toml", "--final", "p.ZUR"},
                                    "options of a run, not of --check"},

@@ -87,7 +87,6 @@ ClassHandIn::Reply ClassHandIn::request(const QByteArray& method, const QString&
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     Reply answer;
     answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    answer.reached = answer.status != 0;
     answer.data = QJsonDocument::fromJson(reply->readAll()).object();
     reply->deleteLater();
     if (const QString token = answer.data.value(u"formToken").toString(); !token.isEmpty())
@@ -98,20 +97,21 @@ ClassHandIn::Reply ClassHandIn::request(const QByteArray& method, const QString&
 std::optional<QJsonObject> ClassHandIn::logIn() {
     Reply me = request("GET", QStringLiteral("/api/me"));
     QString refusal;
-    while (me.reached && me.status == 401) {
+    while (me.reached() && me.status == 401) {
         const auto code = dialogs_->askCode(&editor_, refusal);
         if (!code)
             return std::nullopt;
         Reply login = request("POST", QStringLiteral("/api/login"), QJsonObject{{"code", *code}});
-        if (!login.reached || login.status == 200) {
+        if (!login.reached() || login.status == 200) {
             me = login;
             break;
         }
         // A wrong code, or too many of them: asked again, with the server's reason.
         refusal = errorOf(login.data, kNoServer);
     }
-    if (!me.reached || me.status != 200) {
-        dialogs_->showAnswer(&editor_, me.reached ? errorOf(me.data, kNoServer) : kNoServer, false);
+    if (!me.reached() || me.status != 200) {
+        dialogs_->showAnswer(&editor_, me.reached() ? errorOf(me.data, kNoServer) : kNoServer,
+                             false);
         return std::nullopt;
     }
     return me.data;
@@ -143,10 +143,10 @@ void ClassHandIn::handIn() {
                            {"key", QUuid::createUuid().toString(QUuid::WithoutBraces)}};
     // The same key goes with a second try: the server stores the program once.
     Reply reply = request("POST", QStringLiteral("/api/submissions"), body);
-    if (!reply.reached)
+    if (!reply.reached())
         reply = request("POST", QStringLiteral("/api/submissions"), body);
-    if (!reply.reached || reply.status != 200) {
-        dialogs_->showAnswer(&editor_, reply.reached ? errorOf(reply.data, kNoServer) : kNoServer,
+    if (!reply.reached() || reply.status != 200) {
+        dialogs_->showAnswer(&editor_, reply.reached() ? errorOf(reply.data, kNoServer) : kNoServer,
                              false);
         return;
     }

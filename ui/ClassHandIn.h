@@ -48,9 +48,10 @@ public slots:
 
 private:
     struct Reply {
-        bool reached = false; // whether the server answered at all
-        int status = 0;
+        int status = 0; // the HTTP status; 0 when no answer came
         QJsonObject data;
+        // Whether the server answered at all.
+        bool reached() const { return status != 0; }
     };
     Reply request(const QByteArray& method, const QString& path,
                   const std::optional<QJsonObject>& body = std::nullopt);

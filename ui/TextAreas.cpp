@@ -206,10 +206,10 @@ void ViewerTextArea::openFindField() {
     findField_->setFocus();
 }
 
+// The text takes the field's strip back; what was sought stays for F3.
 void ViewerTextArea::closeFindField() {
     findField_->hide();
     setViewportMargins(0, 0, 0, 0);
-    setFocus();
 }
 
 void ViewerTextArea::findNext(bool backwards) {
@@ -246,20 +246,20 @@ bool ViewerTextArea::eventFilter(QObject* watched, QEvent* event) {
         event->accept();
         return true;
     }
-    if (findKey)
+    if (findKey) {
         findNext(key->key() == Qt::Key_F3 && shifted);
-    else
+    } else {
         closeFindField();
+        setFocus();
+    }
     return true;
 }
 
 void ViewerTextArea::hideEvent(QHideEvent* event) {
     QPlainTextEdit::hideEvent(event);
-    // Each showing starts with nothing typed and the find field closed; what was sought
-    // stays for F3.
+    // Each showing starts with nothing typed and the find field closed.
     typeNumber({});
-    findField_->hide();
-    setViewportMargins(0, 0, 0, 0);
+    closeFindField();
 }
 
 void ViewerTextArea::resizeEvent(QResizeEvent* event) {

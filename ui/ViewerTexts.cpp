@@ -82,14 +82,14 @@ qsizetype manualPlace(const QString& text, const QString& number) {
 
 int manualSectionAt(const QString& text, qsizetype position) {
     int section = 0;
-    forEachLine(text,
-                [&](QStringView line, qsizetype start, QStringView previous, QStringView next) {
-                    if (start > position)
-                        return false;
-                    if (!headingNumber(line, previous, next).isEmpty())
-                        ++section;
-                    return true;
-                });
+    forEachLine(
+        text, [&](QStringView line, qsizetype start, QStringView previous, QStringView next) {
+            if (start > position)
+                return false;
+            if (const QStringView number = headingNumber(line, previous, next); !number.isEmpty())
+                section = number.toInt();
+            return true;
+        });
     return section;
 }
 

@@ -20,8 +20,8 @@ std::string readViewerText(const QString& name, const QStringList& folders);
 // the text has none such.
 qsizetype manualPlace(const QString& text, const QString& number);
 
-// The section a position of the manual lies in, counted in order from 1 as the manual's
-// page numbers its anchors ("section-N"); 0 before the first heading.
+// The number of the section a position of the manual lies in, as its heading gives it and
+// the manual's page names its anchors ("section-N"); 0 before the first heading.
 int manualSectionAt(const QString& text, qsizetype position);
 
 // The manual as a page for the desktop's browser: installed in the program's document

@@ -6,6 +6,7 @@
 
 #include "Cp1251Text.h"
 #include "TextAreas.h"
+#include "ViewerTexts.h"
 #include "temporary_folder.h"
 
 #include <QAction>
@@ -106,6 +107,8 @@ private slots:
     void aSectionsNumberAndEnterGoThere();
     void findGoesRoundBothWays();
     void f1OpensTheManualAtTheSectionRead();
+    void theSectionReadIsTheNumberItsHeadingGives_data();
+    void theSectionReadIsTheNumberItsHeadingGives();
 
 private:
     ViewerTextArea* viewer() const { return editor_->controls.viewer; }
@@ -353,6 +356,24 @@ void EditorViewerTest::f1OpensTheManualAtTheSectionRead() {
     QCOMPARE(desktop.urls[2].fragment(),
              u"section-%1"_qs.arg(read.section(u'.', 0, 0).section(u' ', -1)));
     QCOMPARE(desktop.urls[2].adjusted(QUrl::RemoveFragment), desktop.urls[0]);
+}
+
+// Sections that do not run 1, 2, 3...: the page's anchors carry the headings' numbers.
+void EditorViewerTest::theSectionReadIsTheNumberItsHeadingGives_data() {
+    QTest::addColumn<QString>("before"); // the text before the place read
+    QTest::addColumn<int>("section");
+    const QString contents = u"СОДЕРЖАНИЕ\n2. ВТОРОЙ\n5. ПЯТЫЙ\n"_qs;
+    QTest::newRow("contents") << contents << 0;
+    QTest::newRow("first") << contents + u"\n2. ВТОРОЙ\n\nАбзац"_qs << 2;
+    QTest::newRow("after a gap") << contents + u"\n2. ВТОРОЙ\n\nАбзац\n\n5. ПЯТЫЙ\n\nАбзац"_qs << 5;
+    QTest::newRow("two digits") << u"\n12. ДВЕНАДЦАТЫЙ\n\nАбзац"_qs << 12;
+}
+
+void EditorViewerTest::theSectionReadIsTheNumberItsHeadingGives() {
+    QFETCH(QString, before);
+    QFETCH(int, section);
+    const QString text = before + u"\n\n5. ПЯТЫЙ\n\n9. ДЕВЯТЫЙ\n"_qs;
+    QCOMPARE(manualSectionAt(text, before.size() - 1), section);
 }
 
 QTEST_MAIN(EditorViewerTest)
