@@ -1,9 +1,10 @@
 """Figures of the page, measured in one run in headless Chromium (nothing here passes or
 fails): its size gzipped, the time until it is ready on 127.0.0.1, the pace at each rung of
-the ladder, opening and starting huge programs against a 32 000-line one, and the memory
-over a printing run at the fastest pace.
+the ladder, the fastest pace on a quiet loop against zuro-run, opening and starting huge
+programs against a 32 000-line one, and the memory over a printing run at the fastest pace.
 
     web/build.sh && /usr/bin/python3 web/bench.py [--loads N] [--print-seconds S]
+    /usr/bin/python3 web/bench.py --quiet-only      the fastest pace on a quiet loop only
 """
 
 import argparse
@@ -11,6 +12,7 @@ import gzip
 import os
 import pathlib
 import statistics
+import subprocess
 import sys
 import tempfile
 import time
@@ -107,6 +109,41 @@ def paces(driver, url):
             print(f"  {asked:>5}: {measured:12.1f}  ({(measured / asked - 1) * 100:+.1f} %)")
         else:
             print(f"  {asked:>5}: {measured:12.0f}")
+
+
+def zuro_run_steps_a_second(program, steps):
+    """zuro-run's steps a second on the program, stopped by the step limit (exit status 4)."""
+    with tempfile.NamedTemporaryFile(suffix=".ZUR") as file:
+        file.write(program.replace("\n", "\r\n").encode("cp1251"))
+        file.flush()
+        began = time.monotonic()
+        ended = subprocess.run([str(ROOT / "build" / "zuro-run"), "--max-steps", str(steps), file.name],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        seconds = time.monotonic() - began
+    if ended.returncode != 4:
+        raise RuntimeError(f"zuro-run ended with {ended.returncode}, not at its step limit")
+    return steps / seconds
+
+
+def fastest_quiet(driver, url, turns=5):
+    """The page at the fastest pace on a loop without output, and zuro-run on the same loop,
+    in turns: the ratio of their steps a second."""
+    program = "ПРИ 1\nВВХ 1"
+    start_run(driver, url, program)
+    keys = ActionChains(driver)
+    for _ in range(len(LADDER) - 1 - STANDARD_RUNG):
+        keys.send_keys("+")
+    keys.perform()
+    time.sleep(0.5)
+    print("The fastest pace on «ПРИ 1», «ВВХ 1» (steps a second):")
+    print(f"  {'turn':>4} {'page':>12} {'zuro-run':>12} {'ratio':>7}")
+    ratios = []
+    for turn in range(1, turns + 1):
+        page = steps_over(driver, 2)
+        terminal = zuro_run_steps_a_second(program, 1_000_000_000)
+        ratios.append(page / terminal)
+        print(f"  {turn:>4} {page:12.0f} {terminal:12.0f} {ratios[-1]:7.3f}")
+    print(f"  median ratio, page / zuro-run: {statistics.median(ratios):.3f}")
 
 
 def long_run_start(driver, url):
@@ -223,7 +260,16 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--loads", type=int, default=20)
     parser.add_argument("--print-seconds", type=float, default=600)
+    parser.add_argument("--quiet-only", action="store_true")
     options = parser.parse_args()
+    if options.quiet_only:
+        with browser.serving(str(SITE)) as url:
+            driver = browser.start_chromium(tempfile.mkdtemp(prefix="zuro-bench-"))
+            try:
+                fastest_quiet(driver, url)
+            finally:
+                driver.quit()
+        return
     sizes()
     downloads = tempfile.mkdtemp(prefix="zuro-bench-")
     with browser.serving(str(SITE)) as url:
@@ -233,6 +279,7 @@ def main():
             long_run_start(driver, url)
             huge_programs(driver, url)
             paces(driver, url)
+            fastest_quiet(driver, url)
         finally:
             driver.quit()
         # A browser of its own, so that what the runs before left behind does not count.
