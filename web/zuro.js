@@ -1003,10 +1003,11 @@ function editorKey(event) {
 }
 
 // F5 is the page's while it has the focus: it runs or does nothing, and never reloads the
-// page with the run and the cells in it.
+// page with the run and the cells in it. The check panel's keys are its own, as the check
+// window's are on the desktop: they reach neither the help nor the editor behind it.
 document.addEventListener('keydown', (event) => {
   let handled = false;
-  if (!editor.hidden && !errorBox.open && !saveBox.open)
+  if (!editor.hidden && !errorBox.open && !saveBox.open && !checkView.contains(event.target))
     handled = runShown() ? runKey(event) : viewer.hidden ? editorKey(event) || tabInEditor(event) : viewerKey(event);
   if (handled || event.key === 'F5') event.preventDefault();
 });

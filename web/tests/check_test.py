@@ -149,6 +149,24 @@ class CheckPageTest(page_test.PageTest):
         self.keys("ЖЖЖ")
         self.assertEqual(self.js("return document.getElementById('Memo1').value"), program)
 
+    def test_keys_on_the_panel_do_not_reach_the_help_behind_it(self):
+        self.set_program("ВВД ЧИСЛО?\nПРИ 2\nВЫВ")
+        self.keys(Keys.F6)
+        self.choose_file(TASKS / "1.1.toml")
+        self.wait_for_check()
+        self.js("document.getElementById('Memo1').focus()")
+        self.keys(Keys.F1)
+        self.wait_for(lambda: self.shown("Memo2"), what="the help")
+        scrolled = "return document.getElementById('Memo2').scrollTop"
+        before = self.js(scrolled)
+        self.js("document.querySelector('#CheckCases .case').focus()")
+        self.keys(Keys.PAGE_DOWN, Keys.END)
+        self.assertEqual(self.js(scrolled), before)
+        self.keys(Keys.ESCAPE)
+        self.assertFalse(self.shown("CheckView"))
+        self.assertTrue(self.shown("Memo2"))
+        self.assertEqual(self.js("return document.activeElement.id"), "Memo2")
+
     def test_the_page_takes_keys_while_every_case_loops_for_its_time(self):
         cases = "".join(f'[[case]]\nname = "круг {i}"\noutput = ["1"]\n' for i in range(30))
         task = self.task_file("long.toml", f'title = "Долгая"\nsteps = 1000000000000\nseconds = 5\n{cases}')
