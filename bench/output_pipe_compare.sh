@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # zuro-run printing 10^7 lines into a pipe, one build against another in one run: the two
 # take turns ROUNDS times, so that a change in the machine's load touches both alike. It
-# prints each one's median time, the ratio B over A of the medians, and, where strace is
-# installed, how many writes each makes and whether their output is the same.
+# prints each one's median time, the ratio B over A of the medians, where strace is
+# installed, how many writes each makes and whether their output is the same, and where
+# valgrind is, the instructions each spends on a printed line (the loop's four steps
+# included).
 #
 #   bench/output_pipe_compare.sh ZURO_RUN_A ZURO_RUN_B [ROUNDS]
 #
@@ -55,4 +57,23 @@ if command -v strace >/dev/null; then
         echo "$side: $writes writes"
     done
     cmp -s "$work/sum.A" "$work/sum.B" && echo "same output" || echo "OUTPUT DIFFERS"
+fi
+
+if command -v valgrind >/dev/null; then
+    # The same loop printing 10^5 and 2 * 10^5 lines: the difference leaves start-up out.
+    instructions() { # ZURO_RUN LINES
+        printf '*\nВЫВ\nПРИ 1\nЕСЛ %d\nВВХ 5' "$(($2 - 1))" | iconv -f utf-8 -t cp1251 \
+            >"$work/count.ZUR"
+        valgrind --tool=callgrind --callgrind-out-file="$work/callgrind" "$1" "$work/count.ZUR" \
+            >/dev/null 2>&1
+        sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$work/callgrind"
+    }
+    for side in A B; do
+        binary=$run_a
+        [ "$side" = B ] && binary=$run_b
+        low=$(instructions "$binary" 100000)
+        high=$(instructions "$binary" 200000)
+        awk -v s="$side" -v a="$low" -v b="$high" \
+            'BEGIN { printf "%s: %.0f instructions a printed line\n", s, (b - a) / 100000 }'
+    done
 fi
