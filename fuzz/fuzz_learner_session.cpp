@@ -62,8 +62,9 @@ int currentEvent = 0;
 }
 
 // The run window and its error box; it shows the run's output when told the run changed.
-// The clock moves a little at every reading, as a real one does, so that a burst at the
-// fastest pace comes to its end.
+// The clock moves a little at every reading and with every step made, as a real one does,
+// so that a burst at the fastest pace comes to its end and makes as many ticks as a slow
+// machine would.
 class View : public zuro::LearnerView, public zuro::testing::ShownOutput {
 public:
     mutable int64_t now = 1;
@@ -78,7 +79,16 @@ public:
     bool windowOpen = false;
     LearnerSession* session = nullptr;
 
-    int64_t nowNanoseconds() const override { return now += eachReading; }
+    static constexpr int64_t kStepNanoseconds = 200;
+    mutable uint64_t stepsAtReading = 0;
+
+    int64_t nowNanoseconds() const override {
+        const uint64_t steps = session->steps();
+        // A step back makes the count smaller: it took no time of its own.
+        const uint64_t made = steps > stepsAtReading ? steps - stepsAtReading : 0;
+        stepsAtReading = steps;
+        return now += eachReading + static_cast<int64_t>(made) * kStepNanoseconds;
+    }
     void runClock(bool running) override { clockRunning = running; }
     void showNote(std::string_view text) override { note = text; }
     void reportFailure(const std::exception& failure) override {
@@ -300,12 +310,12 @@ private:
 
     void checkPace(int64_t before, int64_t after, uint64_t performed) {
         if (session_.pace().unlimited()) {
-            // A burst reads the clock after every kTicksBetweenClockReadings ticks, until
+            // A burst reads the clock after at most kMostTicksBetweenReadings ticks, until
             // kFastestBurstNanoseconds have passed since its first reading.
             const int64_t readings =
                 LearnerSession::kFastestBurstNanoseconds / view_.eachReading + 2;
             if (performed >
-                static_cast<uint64_t>(readings * LearnerSession::kTicksBetweenClockReadings))
+                static_cast<uint64_t>(readings) * LearnerSession::kMostTicksBetweenReadings)
                 fail("a burst of " + std::to_string(performed) + " ticks at the fastest pace");
             return;
         }
