@@ -7,9 +7,11 @@
 #include "run_watch.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -47,9 +49,11 @@ private:
     static RunPicture of(const Machine& machine, const RunOutput& output, uint64_t steps,
                          std::optional<int32_t> stepLine, RunState state,
                          RunWatch::Snapshot watch) {
-        uint64_t hash = 1469598103934665603ull;
-        for (const int32_t cell : machine.PAMYAT)
-            hash = (hash ^ static_cast<uint32_t>(cell)) * 1099511628211ull;
+        // The standard library's hash of the bytes, eight at a time and built without the
+        // fuzzers' instrumentation: a picture is taken at every event.
+        const std::string_view cells(reinterpret_cast<const char*>(machine.PAMYAT.data()),
+                                     sizeof(machine.PAMYAT));
+        const uint64_t hash = std::hash<std::string_view>{}(cells);
         return {machine.AKK,
                 machine.PAMYAT[0],
                 hash,
