@@ -247,8 +247,9 @@ uint64_t RunCycle::tickMany(uint64_t budget, const std::atomic<bool>* interrupt)
     step::performStep<false, true>(machine_, stepWindow_);
 }
 
+// A trace hears of each step: none of them is the batch's then.
 template <typename Recorder> uint64_t RunCycle::quietTicks(uint64_t budget, Recorder& recorder) {
-    return stepTicks(budget, kNoInterrupt, recorder);
+    return beforeStep_ ? 0 : stepTicks(budget, kNoInterrupt, recorder);
 }
 
 template uint64_t RunCycle::quietTicks(uint64_t, RunHistory::Recorder<RunHistory::Hearing::Ticks>&);

@@ -29,7 +29,7 @@ TickResult RunHistory::tick(RunCycle& cycle) {
     // A failing step throws out of the tick; the recording ends either way.
     struct Recording {
         RunHistory& history;
-        Recording(RunHistory& recording, RunCycle& cycle) : history(recording) {
+        Recording(RunHistory& owner, RunCycle& cycle) : history(owner) {
             history.recorded_ = &cycle;
         }
         ~Recording() {
@@ -131,7 +131,7 @@ bool RunHistory::stepBack(RunCycle& cycle) {
         inputs_.pop_back();
     }
     for (uint32_t i = 0; i < tick.cellWrites; ++i) {
-        const CellWrite write = cellWrites_.back();
+        const CellWrite& write = cellWrites_.back();
         machine_.PAMYAT[write.cell] = write.oldValue;
         watch_.unwrite(write.cell, write.previousMark);
         cellWrites_.pop_back();
