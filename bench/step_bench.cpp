@@ -7,6 +7,8 @@
 #include "fake_window.h"
 #include "machine.h"
 #include "run_cycle.h"
+#include "run_history.h"
+#include "run_watch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -131,6 +133,25 @@ void BM_KommandLoop(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(steps), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_KommandLoop);
+
+// The first step back after the fastest pace, which performs the latest stretch again: the
+// longest there is, on a loop that writes a cell every second tick.
+void BM_FirstStepBackAfterStretches(benchmark::State& state) {
+    auto machine = std::make_unique<Machine>();
+    const std::vector<std::string> program = cp1251Lines({"ПРИ 1", "ПЕР 1", "ВВХ 2"});
+    NullWindow window(program);
+    RunWatch watch;
+    RunHistory history(*machine, window, watch);
+    RunCycle cycle(*machine, history.window(), [] { return 12345u; });
+    for (auto _ : state) {
+        state.PauseTiming();
+        history.runStart(cycle, program);
+        history.tickMany(cycle, 2 * RunHistory::kStretchTicks);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(history.stepBack(cycle));
+    }
+}
+BENCHMARK(BM_FirstStepBackAfterStretches)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
