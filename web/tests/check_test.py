@@ -129,8 +129,9 @@ class CheckPageTest(page_test.PageTest):
         self.chooser_rows()
         self.keys(Keys.ESCAPE)
 
-    def test_a_replay_over_the_help_gives_the_keyboard_back_to_the_help(self):
-        program = "ВВД ЧИСЛО?\nПРИ 2\nВЫВ"
+    def check_with_the_help_open(self, program):
+        """The program checked against task 1.1, then the help opened over the editor, and
+        the keyboard given to the panel's first case."""
         self.set_program(program)
         self.keys(Keys.F6)
         self.choose_file(TASKS / "1.1.toml")
@@ -139,6 +140,10 @@ class CheckPageTest(page_test.PageTest):
         self.keys(Keys.F1)
         self.wait_for(lambda: self.shown("Memo2"), what="the help")
         self.js("document.querySelector('#CheckCases .case').focus()")
+
+    def test_a_replay_over_the_help_gives_the_keyboard_back_to_the_help(self):
+        program = "ВВД ЧИСЛО?\nПРИ 2\nВЫВ"
+        self.check_with_the_help_open(program)
         self.keys(Keys.ENTER)
         self.wait_for(lambda: self.shown("Form2"), what="the run window")
         self.keys(Keys.ESCAPE)
@@ -150,16 +155,9 @@ class CheckPageTest(page_test.PageTest):
         self.assertEqual(self.js("return document.getElementById('Memo1').value"), program)
 
     def test_keys_on_the_panel_do_not_reach_the_help_behind_it(self):
-        self.set_program("ВВД ЧИСЛО?\nПРИ 2\nВЫВ")
-        self.keys(Keys.F6)
-        self.choose_file(TASKS / "1.1.toml")
-        self.wait_for_check()
-        self.js("document.getElementById('Memo1').focus()")
-        self.keys(Keys.F1)
-        self.wait_for(lambda: self.shown("Memo2"), what="the help")
+        self.check_with_the_help_open("ВВД ЧИСЛО?\nПРИ 2\nВЫВ")
         scrolled = "return document.getElementById('Memo2').scrollTop"
         before = self.js(scrolled)
-        self.js("document.querySelector('#CheckCases .case').focus()")
         self.keys(Keys.PAGE_DOWN, Keys.END)
         self.assertEqual(self.js(scrolled), before)
         self.keys(Keys.ESCAPE)
