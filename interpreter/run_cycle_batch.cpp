@@ -181,8 +181,8 @@ private:
 // The counter, the step's line and the ticks left stay in registers, and go back into the
 // machine and the cycle before a whole step and when the batch stops; the run's end and the
 // step limit are known beforehand, and only a whole step can ask for input. A function of
-// its own: inlined into tickMany(), its loop lost a register and took 1.5 instructions
-// more a step.
+// its own: inlined into tickMany(), its loop took 1.5 instructions more a step
+// (bench/callgrind-step.sh).
 template <typename Recorder>
 [[gnu::noinline]] uint64_t RunCycle::stepTicks(uint64_t budget, const std::atomic<bool>& interrupt,
                                                Recorder& recorder) {
