@@ -167,9 +167,9 @@ void LearnerSession::tickForABurst() {
     } while (now < until);
 }
 
-bool LearnerSession::performTick() {
+template <typename Ticks> bool LearnerSession::ticked(Ticks ticks) {
     try {
-        history_.tick(cycle_);
+        ticks();
     } catch (const std::exception& failure) {
         fail(failure, true);
         return false;
@@ -177,14 +177,12 @@ bool LearnerSession::performTick() {
     return ticking();
 }
 
+bool LearnerSession::performTick() {
+    return ticked([this] { history_.tick(cycle_); });
+}
+
 bool LearnerSession::performTicks(uint64_t count) {
-    try {
-        history_.tickMany(cycle_, count);
-    } catch (const std::exception& failure) {
-        fail(failure, true);
-        return false;
-    }
-    return ticking();
+    return ticked([this, count] { history_.tickMany(cycle_, count); });
 }
 
 bool LearnerSession::typingDue() const {

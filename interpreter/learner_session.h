@@ -146,6 +146,8 @@ private:
     bool performTick();
     // Up to `count` ticks through the history, as many calls of performTick() would.
     bool performTicks(uint64_t count);
+    // Makes the ticks; a failing step opens the error box. False when the ticks should stop.
+    template <typename Ticks> bool ticked(Ticks ticks);
     void typeAnswer();
     void stepForward();
     void stepBack();

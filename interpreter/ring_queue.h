@@ -16,7 +16,6 @@ template <typename T> class RingQueue {
     static_assert(std::is_trivially_copyable_v<T>, "a dropped record is never destroyed");
 
 public:
-    bool empty() const { return size_ == 0; }
     std::size_t size() const { return size_; }
 
     T& back() {

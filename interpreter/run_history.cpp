@@ -158,8 +158,9 @@ void RunHistory::forget() {
     hidden_ = 0;
 }
 
-void RunHistory::dropOldest(uint64_t ticks) {
+void RunHistory::dropOldest() {
     const TickRecord& oldest = ticks_.front();
+    kept_ -= ticksOf(oldest);
     cellWrites_.drop_front(oldest.cellWrites);
     visits_.drop_front(oldest.visits);
     for (uint32_t i = 0; i < oldest.outputChanges; ++i)
@@ -167,7 +168,6 @@ void RunHistory::dropOldest(uint64_t ticks) {
     if (oldest.inputSaved)
         inputs_.pop_front();
     ticks_.drop_front(1);
-    kept_ -= ticks;
     hidden_ = 0;
 }
 

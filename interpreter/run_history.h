@@ -179,17 +179,18 @@ private:
     // whole of it lies beyond.
     void keepDepth() {
         while (kept_ - hidden_ > kTicksKept) {
-            const TickRecord& oldest = ticks_.front();
             const uint64_t excess = kept_ - hidden_ - kTicksKept;
-            const uint64_t ticks = oldest.stretch == 0 ? 1 : oldest.stretch;
-            if (ticks - hidden_ > excess) {
+            if (ticksOf(ticks_.front()) - hidden_ > excess) {
                 hidden_ += excess;
                 return;
             }
-            dropOldest(ticks);
+            dropOldest();
         }
     }
-    void dropOldest(uint64_t ticks);
+    static uint64_t ticksOf(const TickRecord& record) {
+        return record.stretch == 0 ? 1 : record.stretch;
+    }
+    void dropOldest();
     // Up to `budget` quiet ticks as one stretch; 0 when the next tick is none.
     uint64_t quietStretch(RunCycle& cycle, uint64_t budget);
     // The stretch at the end of the history performed again, recorded a tick at a time.
